@@ -1,0 +1,51 @@
+#pragma once
+// A dense 2-D grid of plain values, indexed (row, column) from 1 like every grid of
+// the pattern analysis and the extract. Storage is row-major: row r occupies
+// cells [(r-1)*cols, r*cols) of data().
+#include <cassert>
+#include <vector>
+
+namespace tavrin {
+
+template <class T>
+class Grid {
+public:
+    Grid() = default;
+    Grid(int rows, int cols, T init = T{}) : rows_(rows), cols_(cols), cells_(size_t(rows) * size_t(cols), init) {}
+
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    bool empty() const { return cells_.empty(); }
+
+    T& operator()(int r, int c) {
+        assert(r >= 1 && r <= rows_ && c >= 1 && c <= cols_);
+        return cells_[size_t(r - 1) * size_t(cols_) + size_t(c - 1)];
+    }
+    const T& operator()(int r, int c) const {
+        assert(r >= 1 && r <= rows_ && c >= 1 && c <= cols_);
+        return cells_[size_t(r - 1) * size_t(cols_) + size_t(c - 1)];
+    }
+    bool contains(int r, int c) const { return r >= 1 && r <= rows_ && c >= 1 && c <= cols_; }
+
+    T* data() { return cells_.data(); }
+    const T* data() const { return cells_.data(); }
+    size_t size() const { return cells_.size(); }
+    void fill(T v) { std::fill(cells_.begin(), cells_.end(), v); }
+
+    auto begin() { return cells_.begin(); }
+    auto end() { return cells_.end(); }
+    auto begin() const { return cells_.begin(); }
+    auto end() const { return cells_.end(); }
+
+    bool operator==(const Grid&) const = default;
+
+private:
+    int rows_ = 0;
+    int cols_ = 0;
+    std::vector<T> cells_;
+};
+
+// The extract and every grid derived from it are 256 by 256.
+inline constexpr int kGridSize = 256;
+
+}  // namespace tavrin
