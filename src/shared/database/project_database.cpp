@@ -1,0 +1,208 @@
+#include "shared/database/project_database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+#include "database/schema_sql.h"
+
+namespace tavrin {
+
+namespace {
+
+QString next_connection_name() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("tavrin_project_%1").arg(++counter);
+}
+
+bool is_identifier_char(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+bool ends_with_word_end(const QString& text) {
+    const QString t = text.trimmed();
+    if (!t.endsWith(QLatin1String("END"), Qt::CaseInsensitive)) return false;
+    return t.size() == 3 || !is_identifier_char(t.at(t.size() - 4));
+}
+
+bool starts_trigger(const QString& text) {
+    const QStringList words = text.simplified().split(u' ');
+    if (words.size() < 2 || words[0].compare(QLatin1String("CREATE"), Qt::CaseInsensitive) != 0) return false;
+    int i = 1;
+    if (words[i].compare(QLatin1String("TEMP"), Qt::CaseInsensitive) == 0 ||
+        words[i].compare(QLatin1String("TEMPORARY"), Qt::CaseInsensitive) == 0)
+        ++i;
+    return i < words.size() && words[i].compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QStringList split_sql_statements(const QString& script) {
+    enum class State { Code, Single, Double, LineComment, BlockComment };
+    State state = State::Code;
+    QStringList out;
+    QString stmt;
+    const qsizetype n = script.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = script.at(i);
+        const QChar next = i + 1 < n ? script.at(i + 1) : QChar();
+        switch (state) {
+        case State::LineComment:
+            if (c == u'\n') {
+                state = State::Code;
+                stmt += c;
+            }
+            continue;
+        case State::BlockComment:
+            if (c == u'*' && next == u'/') {
+                state = State::Code;
+                ++i;
+                stmt += u' ';
+            }
+            continue;
+        case State::Single:
+            stmt += c;
+            if (c == u'\'') state = State::Code;  // a doubled quote re-enters at once
+            continue;
+        case State::Double:
+            stmt += c;
+            if (c == u'"') state = State::Code;
+            continue;
+        case State::Code:
+            break;
+        }
+        if (c == u'-' && next == u'-') {
+            state = State::LineComment;
+            ++i;
+        } else if (c == u'/' && next == u'*') {
+            state = State::BlockComment;
+            ++i;
+        } else if (c == u'\'') {
+            stmt += c;
+            state = State::Single;
+        } else if (c == u'"') {
+            stmt += c;
+            state = State::Double;
+        } else if (c == u';') {
+            if (starts_trigger(stmt) && !ends_with_word_end(stmt)) {
+                stmt += c;
+                continue;
+            }
+            const QString t = stmt.trimmed();
+            if (!t.isEmpty()) out << t;
+            stmt.clear();
+        } else {
+            stmt += c;
+        }
+    }
+    const QString t = stmt.trimmed();
+    if (!t.isEmpty()) out << t;
+    return out;
+}
+
+ProjectDatabase::ProjectDatabase() : connection_name_(next_connection_name()) {}
+
+ProjectDatabase::~ProjectDatabase() { close(); }
+
+QString ProjectDatabase::open(const QString& path) {
+    if (open_ && path == path_) return {};
+    return open_file(path, true);
+}
+
+QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
+    close();
+    if (path.isEmpty()) return QStringLiteral("No project database named.");
+    if (must_exist && !QFileInfo(path).isFile())
+        return QStringLiteral("Project database \"%1\" does not exist.").arg(path);
+
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name_);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            error = QStringLiteral("Cannot open project database \"%1\": %2").arg(path, db.lastError().text());
+        } else {
+            // The first statement also proves that the file is an SQLite database.
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+                !q.exec(QStringLiteral("PRAGMA busy_timeout=10000")) ||
+                !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                error = QStringLiteral("Cannot open project database \"%1\": %2").arg(path, q.lastError().text());
+            }
+        }
+        if (!error.isEmpty()) db.close();
+    }
+    if (!error.isEmpty()) {
+        QSqlDatabase::removeDatabase(connection_name_);
+        return error;
+    }
+    open_ = true;
+    path_ = path;
+    ++generation_;
+    return {};
+}
+
+void ProjectDatabase::close() {
+    if (!open_) return;
+    for (auto& [token, hook] : release_hooks_) hook();
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_name_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_name_);
+    open_ = false;
+    path_.clear();
+}
+
+QSqlDatabase ProjectDatabase::connection() const {
+    if (!open_) throw DatabaseError(QStringLiteral("No project database is open."));
+    return QSqlDatabase::database(connection_name_, false);
+}
+
+void ProjectDatabase::exec(const QString& sql) const {
+    QSqlQuery q(connection());
+    if (!q.exec(sql))
+        throw DatabaseError(QStringLiteral("Database error in \"%1\": %2").arg(sql.left(80), q.lastError().text()));
+}
+
+int ProjectDatabase::add_release_hook(std::function<void()> hook) {
+    const int token = next_hook_++;
+    release_hooks_.emplace(token, std::move(hook));
+    return token;
+}
+
+void ProjectDatabase::remove_release_hook(int token) { release_hooks_.erase(token); }
+
+ProjectDatabase::Transaction::Transaction(const ProjectDatabase& db) : db_(db.connection()) {
+    if (!db_.transaction())
+        throw DatabaseError(QStringLiteral("Cannot begin a transaction: %1").arg(db_.lastError().text()));
+}
+
+ProjectDatabase::Transaction::~Transaction() {
+    if (!done_) db_.rollback();
+}
+
+void ProjectDatabase::Transaction::commit() {
+    if (!db_.commit()) throw DatabaseError(QStringLiteral("Cannot commit: %1").arg(db_.lastError().text()));
+    done_ = true;
+}
+
+void create_project_database(const QString& path) {
+    if (QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("Cannot create project database \"%1\": the file exists.").arg(path));
+    try {
+        ProjectDatabase db;
+        const QString error = db.open_file(path, false);
+        if (!error.isEmpty()) throw DatabaseError(error);
+        ProjectDatabase::Transaction tx(db);
+        for (const QString& statement : split_sql_statements(QString::fromUtf8(detail::kSchemaSql)))
+            db.exec(statement);
+        tx.commit();
+    } catch (...) {
+        // Leave no half-made database behind.
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+        throw;
+    }
+}
+
+}  // namespace tavrin

@@ -1,0 +1,313 @@
+-- Schema of a tavrin project database (SQLite).
+--
+-- Text columns compare without regard to letter case (COLLATE NOCASE): the queries
+-- rely on it. Statistics columns are NOT NULL DEFAULT 0. Yes/No fields are INTEGER,
+-- non-zero meaning Yes. Dates are ISO 8601 text.
+--
+-- Statements end in ";" at the end of a line; a trigger body ends with "END;".
+
+-- ---------------------------------------------------------------- animals and pictures
+
+CREATE TABLE encounter (
+    encounter_no INTEGER PRIMARY KEY,
+    ID           TEXT COLLATE NOCASE,
+    mum_id       TEXT COLLATE NOCASE,
+    AutoMatched  INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX encounter_by_id ON encounter(ID);
+CREATE INDEX encounter_by_mum ON encounter(mum_id);
+
+CREATE TABLE image (
+    image_no     INTEGER PRIMARY KEY,
+    image        TEXT COLLATE NOCASE NOT NULL UNIQUE,
+    encounter_no INTEGER REFERENCES encounter(encounter_no),
+    photo        TEXT COLLATE NOCASE,
+    dt           TEXT,
+    comments     TEXT COLLATE NOCASE
+);
+CREATE INDEX image_by_encounter ON image(encounter_no);
+
+CREATE TABLE cells (
+    cell_no    INTEGER PRIMARY KEY,
+    cell       TEXT COLLATE NOCASE NOT NULL UNIQUE,
+    image      TEXT COLLATE NOCASE REFERENCES image(image),
+    aspect     TEXT COLLATE NOCASE,
+    side       TEXT COLLATE NOCASE,
+    facing     TEXT COLLATE NOCASE,
+    AutoMatch  TEXT COLLATE NOCASE,
+    off_square REAL,
+    pcb        REAL,
+    scale      REAL,
+    tagged     INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX cells_by_image ON cells(image);
+CREATE INDEX cells_by_automatch ON cells(AutoMatch);
+
+-- ---------------------------------------------------------------- settings tables
+
+-- One row per aspect; read in row order (rowid), at most 10 rows are used.
+CREATE TABLE aspects (
+    aspect          TEXT COLLATE NOCASE PRIMARY KEY,
+    aspect_letter   TEXT COLLATE NOCASE,
+    cell_type       TEXT COLLATE NOCASE,
+    pattern         TEXT COLLATE NOCASE,
+    show_n_spots    INTEGER NOT NULL DEFAULT 0,
+    all_green       INTEGER NOT NULL DEFAULT 0,
+    model_fname     TEXT COLLATE NOCASE,
+    dorsal_midline  INTEGER NOT NULL DEFAULT 0,
+    adjust_extract  INTEGER NOT NULL DEFAULT 0,
+    no_order        INTEGER NOT NULL DEFAULT 0,
+    left_right      INTEGER NOT NULL DEFAULT 0,
+    morphan_code    INTEGER NOT NULL DEFAULT 0,
+    scale_special   REAL NOT NULL DEFAULT 0,
+    scale_mid       REAL NOT NULL DEFAULT 0,
+    scale_overspill REAL NOT NULL DEFAULT 0,
+    scale_mag       REAL NOT NULL DEFAULT 0,
+    scale_edge      REAL NOT NULL DEFAULT 0,
+    scale_stiff     REAL NOT NULL DEFAULT 0,
+    scale_twist     REAL NOT NULL DEFAULT 0,
+    scale_thin      REAL NOT NULL DEFAULT 0,
+    from_r          INTEGER NOT NULL DEFAULT 0,
+    to_r            INTEGER NOT NULL DEFAULT 0,
+    step_r          INTEGER NOT NULL DEFAULT 0,
+    from_theta_deg  INTEGER NOT NULL DEFAULT 0,
+    to_theta_deg    INTEGER NOT NULL DEFAULT 0,
+    step_theta_deg  INTEGER NOT NULL DEFAULT 0,
+    sigmax_ratio    REAL NOT NULL DEFAULT 0,
+    sigmay          REAL NOT NULL DEFAULT 0,
+    merged_only     INTEGER NOT NULL DEFAULT 0
+);
+
+-- Algorithm type ("pairscan", "compnew_corr", "compnew_spot", "legcode", "CompSift")
+-- and its one-letter code; an empty letter switches the algorithm off.
+CREATE TABLE algy (
+    type   TEXT COLLATE NOCASE,
+    letter TEXT COLLATE NOCASE
+);
+
+-- Match / non-match score model per aspect and algorithm letter.
+CREATE TABLE stats (
+    aspect         TEXT COLLATE NOCASE,
+    algy_letter    TEXT COLLATE NOCASE,
+    rmu_match      REAL NOT NULL DEFAULT 0,
+    sigma_match    REAL NOT NULL DEFAULT 0,
+    rmu_nonmatch   REAL NOT NULL DEFAULT 0,
+    sigma_nonmatch REAL NOT NULL DEFAULT 0,
+    p              REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX stats_by_key ON stats(aspect, algy_letter);
+
+-- Leg-code strings; several rows per cell allowed.
+CREATE TABLE codes (
+    cell TEXT COLLATE NOCASE,
+    code TEXT COLLATE NOCASE
+);
+CREATE INDEX codes_by_cell ON codes(cell);
+
+-- ---------------------------------------------------------------- comparison results
+
+-- Non-match score statistics per extract and algorithm (filename = cell "." letter).
+CREATE TABLE distribution (
+    filename TEXT COLLATE NOCASE NOT NULL UNIQUE,
+    Ln       INTEGER NOT NULL DEFAULT 0,
+    Ls       REAL NOT NULL DEFAULT 0,
+    Lss      REAL NOT NULL DEFAULT 0,
+    Rn       INTEGER NOT NULL DEFAULT 0,
+    Rs       REAL NOT NULL DEFAULT 0,
+    Rss      REAL NOT NULL DEFAULT 0
+);
+
+-- Raw pair scores of one intake, keyed by cell_no; score carries the pair-order tag.
+CREATE TABLE pretemp (
+    pname      INTEGER,
+    fname      INTEGER,
+    score      REAL NOT NULL DEFAULT 0,
+    AspectSide TEXT COLLATE NOCASE
+);
+CREATE INDEX pretemp_by_aspectside ON pretemp(AspectSide, pname, fname);
+
+-- Candidate rows for the review. score holds a Single value. extension is filled
+-- only by the test ranking, which moves the letter of pname there.
+CREATE TABLE temp (
+    imgPname  TEXT COLLATE NOCASE,
+    imgFname  TEXT COLLATE NOCASE,
+    pname     TEXT COLLATE NOCASE,
+    fname     TEXT COLLATE NOCASE,
+    score     REAL NOT NULL DEFAULT 0,
+    extension TEXT COLLATE NOCASE
+);
+CREATE INDEX temp_by_pname ON temp(pname);
+CREATE INDEX temp_by_imgpname ON temp(imgPname);
+
+CREATE TABLE scorelog (
+    pendingID    TEXT COLLATE NOCASE,
+    libraryID    TEXT COLLATE NOCASE,
+    score        REAL NOT NULL DEFAULT 0,
+    rank         INTEGER NOT NULL DEFAULT 0,
+    standardised INTEGER NOT NULL DEFAULT 0,
+    combined     INTEGER NOT NULL DEFAULT 0,
+    date_time    TEXT
+);
+
+-- IDs of the current multi-core batch (SYSTEM_pending_cells reads them).
+CREATE TABLE compIDs (
+    ID TEXT COLLATE NOCASE
+);
+CREATE INDEX compids_by_id ON compIDs(ID);
+
+-- ---------------------------------------------------------------- test ranking tables
+
+-- Picture (t-series) or cell (s-series) name and its animal ID.
+CREATE TABLE IDs (
+    name TEXT COLLATE NOCASE,
+    ID   TEXT COLLATE NOCASE
+);
+CREATE INDEX ids_by_name ON IDs(name);
+
+-- Best score of each test subject against its own animal.
+CREATE TABLE matches (
+    pname     TEXT COLLATE NOCASE,
+    extension TEXT COLLATE NOCASE,
+    score     REAL NOT NULL DEFAULT 0
+);
+
+-- Best score of each test subject against each other animal.
+CREATE TABLE nonmatches (
+    pname     TEXT COLLATE NOCASE,
+    extension TEXT COLLATE NOCASE,
+    ID        TEXT COLLATE NOCASE,
+    score     REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX nonmatches_by_subject ON nonmatches(pname, extension);
+
+-- Counts of other animals scoring above ("bigger") or level with ("tie") the true
+-- match, and their sum ("total").
+CREATE TABLE countscum (
+    pname     TEXT COLLATE NOCASE,
+    extension TEXT COLLATE NOCASE,
+    kind      TEXT COLLATE NOCASE,
+    n         INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE typeranks (
+    pname     TEXT COLLATE NOCASE,
+    extension TEXT COLLATE NOCASE,
+    rank      INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE defaultrank (
+    pname     TEXT COLLATE NOCASE,
+    extension TEXT COLLATE NOCASE,
+    rank      INTEGER
+);
+
+CREATE TABLE mergedranks (
+    pname     TEXT COLLATE NOCASE,
+    extension TEXT COLLATE NOCASE,
+    rank      INTEGER
+);
+
+CREATE TABLE ranks (
+    pname     TEXT COLLATE NOCASE,
+    extension TEXT COLLATE NOCASE,
+    rank      INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE bestranks_overall (
+    pname TEXT COLLATE NOCASE,
+    rank  INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE countranks (
+    rank INTEGER NOT NULL DEFAULT 0,
+    n    INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE countranks_by_extension (
+    extension TEXT COLLATE NOCASE,
+    rank      INTEGER NOT NULL DEFAULT 0,
+    n         INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE ranks_by_extension (
+    extension TEXT COLLATE NOCASE,
+    rank      INTEGER NOT NULL DEFAULT 0,
+    percent   REAL NOT NULL DEFAULT 0
+);
+
+-- ---------------------------------------------------------------- views
+
+-- One row per cell with its picture and animal. Written through its triggers.
+CREATE VIEW SYSTEM_ImageLinks AS
+SELECT c.cell_no      AS cell_no,
+       c.cell         AS cell,
+       c.aspect       AS aspect,
+       c.side         AS side,
+       c.facing       AS facing,
+       c.AutoMatch    AS AutoMatch,
+       c.off_square   AS off_square,
+       c.pcb          AS pcb,
+       c.scale        AS scale,
+       c.tagged       AS tagged,
+       i.image        AS image,
+       i.image_no     AS image_no,
+       i.photo        AS photo,
+       i.dt           AS dt,
+       i.comments     AS comments,
+       e.encounter_no AS encounter_no,
+       e.ID           AS ID,
+       e.mum_id       AS mum_id,
+       e.AutoMatched  AS AutoMatched
+FROM encounter e
+JOIN image i ON i.encounter_no = e.encounter_no
+JOIN cells c ON c.image = i.image;
+
+-- Each base table is written only when one of its columns changes, so that a
+-- change of AutoMatch on one cell never touches its picture or animal.
+CREATE TRIGGER SYSTEM_ImageLinks_update_cells INSTEAD OF UPDATE ON SYSTEM_ImageLinks
+FOR EACH ROW
+WHEN NEW.cell IS NOT OLD.cell OR NEW.aspect IS NOT OLD.aspect OR NEW.side IS NOT OLD.side
+  OR NEW.facing IS NOT OLD.facing OR NEW.AutoMatch IS NOT OLD.AutoMatch
+  OR NEW.off_square IS NOT OLD.off_square OR NEW.pcb IS NOT OLD.pcb
+  OR NEW.scale IS NOT OLD.scale OR NEW.tagged IS NOT OLD.tagged
+BEGIN
+    UPDATE cells SET cell = NEW.cell, aspect = NEW.aspect, side = NEW.side, facing = NEW.facing,
+                     AutoMatch = NEW.AutoMatch, off_square = NEW.off_square, pcb = NEW.pcb,
+                     scale = NEW.scale, tagged = NEW.tagged
+    WHERE cell_no = OLD.cell_no;
+END;
+
+CREATE TRIGGER SYSTEM_ImageLinks_update_image INSTEAD OF UPDATE ON SYSTEM_ImageLinks
+FOR EACH ROW
+WHEN NEW.photo IS NOT OLD.photo OR NEW.dt IS NOT OLD.dt OR NEW.comments IS NOT OLD.comments
+BEGIN
+    UPDATE image SET photo = NEW.photo, dt = NEW.dt, comments = NEW.comments
+    WHERE image_no = OLD.image_no;
+END;
+
+CREATE TRIGGER SYSTEM_ImageLinks_update_encounter INSTEAD OF UPDATE ON SYSTEM_ImageLinks
+FOR EACH ROW
+WHEN NEW.ID IS NOT OLD.ID OR NEW.mum_id IS NOT OLD.mum_id OR NEW.AutoMatched IS NOT OLD.AutoMatched
+BEGIN
+    UPDATE encounter SET ID = NEW.ID, mum_id = NEW.mum_id, AutoMatched = NEW.AutoMatched
+    WHERE encounter_no = OLD.encounter_no;
+END;
+
+-- The cells of the animals of the current multi-core batch.
+CREATE VIEW SYSTEM_pending_cells AS
+SELECT * FROM SYSTEM_ImageLinks
+WHERE ID IN (SELECT ID FROM compIDs);
+
+-- Percentage of the ranked test subjects found at exactly each rank.
+CREATE VIEW SYSTEM_overall_ranks AS
+SELECT rank,
+       100.0 * n / (SELECT SUM(n) FROM countranks) AS percent
+FROM countranks
+ORDER BY rank;
+
+-- ---------------------------------------------------------------- saved action queries
+
+CREATE TABLE saved_queries (
+    name TEXT NOT NULL PRIMARY KEY,
+    sql  TEXT NOT NULL
+);
