@@ -7,7 +7,7 @@
 
 namespace tavrin {
 
-std::optional<double> parse_number(QStringView text) {
+std::optional<double> parse_number(const QString& text) {
     const QByteArray bytes = text.trimmed().toLatin1();
     const char* first = bytes.constData();
     const char* last = first + bytes.size();
@@ -22,8 +22,8 @@ std::optional<double> parse_number(QStringView text) {
     return value;
 }
 
-std::optional<bool> to_boolean(QStringView text) {
-    const QStringView t = text.trimmed();
+std::optional<bool> to_boolean(const QString& text) {
+    const QString t = text.trimmed();
     if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
     if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
     if (const auto n = parse_number(t)) return *n != 0;

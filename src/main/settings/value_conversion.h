@@ -12,10 +12,10 @@ namespace tavrin {
 
 // A number in the C locale: optional sign, digits, decimal point, exponent; blanks
 // around it are allowed. Infinities and NaN are not numbers here.
-std::optional<double> parse_number(QStringView text);
+std::optional<double> parse_number(const QString& text);
 
 // "True" or "False" in any letter case, or a number (0 is false).
-std::optional<bool> to_boolean(QStringView text);
+std::optional<bool> to_boolean(const QString& text);
 
 // Rounds half to even and checks the range of T (Integer, Long or Byte).
 template <class T>
