@@ -2,6 +2,7 @@
 
 #include <array>
 #include <variant>
+#include "shared/grid.h"
 #include "value_conversion.h"
 
 namespace tavrin {
@@ -107,6 +108,14 @@ std::optional<QString> config_assign(Settings& settings, const QString& l_string
             return assign_whole(s.*m, key, v, "a whole number from 0 to 255");
         }
         std::optional<QString> operator()(Long ModelSettings::*m) const {
+            if (m == &ModelSettings::core_rows || m == &ModelSettings::core_cols) {
+                // The extract has twice as many rows and columns and fits a 256 by 256 grid.
+                Long n = 0;
+                if (assign_whole(n, key, v, "") || n < 0 || n > kGridSize / 2)
+                    return bad_value(key, v, "a whole number from 0 to 128");
+                s.model_settings.*m = n;
+                return std::nullopt;
+            }
             return assign_whole(s.model_settings.*m, key, v, "a whole number from -2147483648 to 2147483647");
         }
         std::optional<QString> operator()(Single Settings::*m) const {

@@ -107,6 +107,7 @@ TEST(ReadSettings, BadFilesChangeNothingAndNameTheProblem) {
         {"x\r\ntailbase=True\r\ncritical_distance=1e39\r\n", {"critical_distance"}},
         {"x\r\ntailbase=True\r\nsigmay=0,5\r\n", {"\"5\""}},  // a decimal comma splits the field
         {"x\r\ntailbase=True\r\nlibrary_name=../elsewhere/\r\n", {"library_name", "../elsewhere/"}},
+        {"x\r\ntailbase=True\r\ncore_rows=129\r\n", {"core_rows", "129", "128"}},  // extract over 256 rows
     };
     for (const Case& c : cases) {
         Settings s;
