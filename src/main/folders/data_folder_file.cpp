@@ -1,0 +1,71 @@
+#include "data_folder_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace tavrin {
+
+QByteArray folders_file_text(const Folders& folders) {
+    QByteArray text;
+    for (const QString* line : {&folders.data_folder, &folders.database_path, &folders.newpics_folder})
+        text += line->toUtf8() + "\r\n";
+    return text;
+}
+
+Folders parse_folders_file(const QByteArray& bytes) {
+    QList<QByteArray> lines = bytes.split('\n');
+    auto line = [&](int i) {
+        if (i >= lines.size()) return QString();
+        QByteArray l = lines[i];
+        if (l.endsWith('\r')) l.chop(1);
+        return QString::fromUtf8(l);
+    };
+    Folders f;
+    f.data_folder = line(0);
+    f.database_path = line(1);
+    f.newpics_folder = line(2);
+    return f;
+}
+
+QString folders_file_path(const QString& exe_dir, const QString& config_dir) {
+    const QString beside = QDir(exe_dir).filePath(QLatin1String(kFoldersFileName));
+    const QFileInfo dir(exe_dir);
+    const QFileInfo file(beside);
+    const bool writable = dir.isDir() && dir.isWritable() && (!file.exists() || file.isWritable());
+    return writable ? beside : QDir(config_dir).filePath(QLatin1String(kFoldersFileName));
+}
+
+QString folders_file_read_path(const QString& exe_dir, const QString& config_dir) {
+    const QString preferred = folders_file_path(exe_dir, config_dir);
+    if (QFileInfo::exists(preferred)) return preferred;
+    const QString beside = QDir(exe_dir).filePath(QLatin1String(kFoldersFileName));
+    const QString other = preferred == beside ? QDir(config_dir).filePath(QLatin1String(kFoldersFileName)) : beside;
+    return QFileInfo::exists(other) ? other : preferred;
+}
+
+QString executable_folder() { return QCoreApplication::applicationDirPath(); }
+
+QString configuration_folder() { return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation); }
+
+std::optional<Folders> read_folders_file(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return parse_folders_file(file.readAll());
+}
+
+std::optional<QString> write_folders_file(const QString& path, const Folders& folders) {
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir)) return QStringLiteral("Cannot create the folder \"%1\" for %2.").arg(dir, path);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        const QByteArray text = folders_file_text(folders);
+        if (file.write(text) == text.size() && file.commit()) return std::nullopt;
+    }
+    return QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+}
+
+}  // namespace tavrin
