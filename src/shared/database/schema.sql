@@ -311,3 +311,116 @@ CREATE TABLE saved_queries (
     name TEXT NOT NULL PRIMARY KEY,
     sql  TEXT NOT NULL
 );
+
+-- The test ranking, run by name after the comparisons of a test run have filled temp.
+-- A test subject is a picture ("t" series, scores of all aspects and algorithms
+-- together) or a cell with its algorithm letter ("s" series) of an animal whose ID
+-- does not begin with a digit 1 to 9. Its rank is one more than the number of other
+-- animals that score at least as well as the best score with another picture of its
+-- own animal; subjects without such a score are not ranked. Pairs in temp are read
+-- both ways round, since a pair of two test subjects is listed once.
+
+INSERT INTO saved_queries (name, sql) VALUES
+('t01: make IDs',
+ 'INSERT INTO IDs (name, ID)
+  SELECT i.image, e.ID FROM image i JOIN encounter e ON e.encounter_no = i.encounter_no'),
+('t04: matching temp',
+ 'INSERT INTO matches (pname, extension, score)
+  SELECT p.subj, '''', max(p.score)
+  FROM (SELECT imgPname AS subj, imgFname AS other, score FROM temp
+        UNION ALL SELECT imgFname, imgPname, score FROM temp) p
+  JOIN IDs a ON a.name = p.subj JOIN IDs b ON b.name = p.other
+  WHERE a.ID = b.ID AND p.subj <> p.other AND NOT (coalesce(a.ID, '''') GLOB ''[1-9]*'')
+  GROUP BY p.subj'),
+('t05: non-matching temp',
+ 'INSERT INTO nonmatches (pname, extension, ID, score)
+  SELECT p.subj, '''', b.ID, max(p.score)
+  FROM (SELECT imgPname AS subj, imgFname AS other, score FROM temp
+        UNION ALL SELECT imgFname, imgPname, score FROM temp) p
+  JOIN IDs a ON a.name = p.subj JOIN IDs b ON b.name = p.other
+  WHERE a.ID <> b.ID
+  GROUP BY p.subj, b.ID'),
+('s01: make IDs',
+ 'INSERT INTO IDs (name, ID) SELECT cell, ID FROM SYSTEM_ImageLinks'),
+('s02: update temp, strip extension',
+ 'UPDATE temp SET extension = substr(pname, -1), pname = substr(pname, 1, length(pname) - 2)
+  WHERE extension IS NULL AND pname LIKE ''%._'''),
+('s04: matching temp',
+ 'INSERT INTO matches (pname, extension, score)
+  SELECT p.subj, p.extension, max(p.score)
+  FROM (SELECT pname AS subj, fname AS other, extension, score FROM temp
+        UNION ALL SELECT fname, pname, extension, score FROM temp) p
+  JOIN IDs a ON a.name = p.subj JOIN IDs b ON b.name = p.other
+  JOIN cells ca ON ca.cell = p.subj JOIN cells cb ON cb.cell = p.other
+  WHERE a.ID = b.ID AND ca.image <> cb.image AND NOT (coalesce(a.ID, '''') GLOB ''[1-9]*'')
+  GROUP BY p.subj, p.extension'),
+('s05: non-matching temp',
+ 'INSERT INTO nonmatches (pname, extension, ID, score)
+  SELECT p.subj, p.extension, b.ID, max(p.score)
+  FROM (SELECT pname AS subj, fname AS other, extension, score FROM temp
+        UNION ALL SELECT fname, pname, extension, score FROM temp) p
+  JOIN IDs a ON a.name = p.subj JOIN IDs b ON b.name = p.other
+  WHERE a.ID <> b.ID
+  GROUP BY p.subj, p.extension, b.ID');
+
+-- The counting and ranking steps are the same for both series.
+INSERT INTO saved_queries (name, sql)
+SELECT s.prefix || q.name, q.sql
+FROM (SELECT 't' AS prefix UNION ALL SELECT 's') s
+JOIN (
+  SELECT '06a: count bigger nonmatch scores' AS name,
+   'INSERT INTO countscum (pname, extension, kind, n)
+    SELECT m.pname, m.extension, ''bigger'', count(*) FROM matches m
+    JOIN nonmatches x ON x.pname = m.pname AND x.extension = m.extension
+    WHERE x.score > m.score GROUP BY m.pname, m.extension' AS sql
+  UNION ALL SELECT '06b: count bigger nonmatch scores',
+   'INSERT INTO countscum (pname, extension, kind, n)
+    SELECT m.pname, m.extension, ''tie'', count(*) FROM matches m
+    JOIN nonmatches x ON x.pname = m.pname AND x.extension = m.extension
+    WHERE x.score = m.score GROUP BY m.pname, m.extension'
+  UNION ALL SELECT '06c: count bigger nonmatch scores',
+   'INSERT INTO countscum (pname, extension, kind, n)
+    SELECT pname, extension, ''total'', sum(n) FROM countscum
+    WHERE kind IN (''bigger'', ''tie'') GROUP BY pname, extension'
+  UNION ALL SELECT '06d: count bigger nonmatch scores',
+   'DELETE FROM countscum WHERE kind <> ''total'''
+  UNION ALL SELECT '08: make default ranks',
+   'INSERT INTO defaultrank (pname, extension, rank) SELECT pname, extension, NULL FROM matches'
+  UNION ALL SELECT '09a: update default rank',
+   'UPDATE defaultrank SET rank = 1 WHERE NOT EXISTS
+    (SELECT 1 FROM typeranks t WHERE t.pname = defaultrank.pname AND t.extension = defaultrank.extension)'
+  UNION ALL SELECT '09b: update default rank',
+   'UPDATE defaultrank SET rank =
+    (SELECT min(t.rank) FROM typeranks t WHERE t.pname = defaultrank.pname AND t.extension = defaultrank.extension)
+    WHERE rank IS NULL'
+  UNION ALL SELECT '10: make merged ranks',
+   'INSERT INTO mergedranks (pname, extension, rank)
+    SELECT m.pname, m.extension, d.rank FROM matches m
+    LEFT JOIN defaultrank d ON d.pname = m.pname AND d.extension = m.extension'
+  UNION ALL SELECT '11: update mergedrank nulls',
+   'UPDATE mergedranks SET rank = 1 WHERE rank IS NULL'
+  UNION ALL SELECT '12: make ranks',
+   'INSERT INTO ranks (pname, extension, rank) SELECT pname, extension, rank FROM mergedranks'
+  UNION ALL SELECT '14: count ranks',
+   'INSERT INTO countranks (rank, n) SELECT rank, count(*) FROM bestranks_overall GROUP BY rank'
+) q;
+
+INSERT INTO saved_queries (name, sql) VALUES
+('t07: non-1 ranks',
+ 'INSERT INTO typeranks (pname, extension, rank)
+  SELECT pname, extension, n + 1 FROM countscum WHERE kind = ''total'' AND n > 0'),
+('s07: non-1 ranks by type',
+ 'INSERT INTO typeranks (pname, extension, rank)
+  SELECT pname, extension, n + 1 FROM countscum WHERE kind = ''total'' AND n > 0'),
+('t13: save ranks as bestranks overall',
+ 'INSERT INTO bestranks_overall (pname, rank) SELECT pname, rank FROM ranks'),
+('s13: make best overall ranks',
+ 'INSERT INTO bestranks_overall (pname, rank) SELECT pname, min(rank) FROM ranks GROUP BY pname'),
+('s15: count ranks by extension',
+ 'INSERT INTO countranks_by_extension (extension, rank, n)
+  SELECT extension, rank, count(*) FROM ranks GROUP BY extension, rank'),
+('SYSTEM_ranks_by_extension',
+ 'INSERT INTO ranks_by_extension (extension, rank, percent)
+  SELECT c.extension, c.rank,
+         100.0 * c.n / (SELECT sum(t.n) FROM countranks_by_extension t WHERE t.extension = c.extension)
+  FROM countranks_by_extension c');

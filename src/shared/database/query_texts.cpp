@@ -1,0 +1,149 @@
+#include "shared/database/query_texts.h"
+
+namespace tavrin::sql {
+
+namespace {
+
+// Pictures of an animal: image names joined to their encounter's ID.
+#define TAVRIN_PICTURES_OF(alias_image, alias_enc, column)                       \
+    " JOIN image " alias_image " ON " alias_image ".image = " column             \
+    " JOIN encounter " alias_enc " ON " alias_enc ".encounter_no = " alias_image ".encounter_no"
+
+// A cell belongs to the aspect letter when its last two characters equal it.
+#define TAVRIN_OF_LETTER_AND_SIDE " substr(cell, -2) = :pAspect_letter COLLATE NOCASE AND side = :pSide "
+
+// Pairing of waiting cells with algorithm letters: leg-code cells with "h" only,
+// other cells with every letter but "h"; empty letters are switched-off algorithms.
+#define TAVRIN_VCHECK_PAIRING                                                     \
+    " FROM SYSTEM_ImageLinks l JOIN algy a"                                       \
+    " ON CASE WHEN l.aspect = 'legcode' THEN a.letter = 'h' ELSE a.letter <> 'h' END" \
+    " WHERE l.AutoMatch = 'V' AND a.letter <> '' "
+
+#define TAVRIN_VCHECK_COLUMNS \
+    "SELECT l.ID, l.cell, l.photo, l.AutoMatch, l.side, l.facing, l.aspect, a.letter AS extension"
+
+// IDs that do not begin with a digit 1 to 9 (test subjects of the test run).
+#define TAVRIN_TEST_SUBJECT " NOT (coalesce(ID, '') GLOB '[1-9]*') "
+
+}  // namespace
+
+std::vector<NamedSql> start_queries(bool pending_from_compids, bool combine, bool show_crop) {
+    std::vector<NamedSql> q;
+    q.emplace_back("q_images_to_extract",
+                   "SELECT cell_no, photo, image, image_no, cell, ID, side, facing, AutoMatch, off_square, pcb,"
+                   " scale, aspect, tagged, comments FROM SYSTEM_ImageLinks WHERE AutoMatch = 'E' ORDER BY cell");
+    q.emplace_back("q_pending_cells",
+                   pending_from_compids
+                       ? "SELECT cell, side, AutoMatch FROM SYSTEM_pending_cells WHERE" TAVRIN_OF_LETTER_AND_SIDE
+                         "AND AutoMatch = 'P' ORDER BY cell"
+                       : "SELECT cell, side, AutoMatch FROM SYSTEM_ImageLinks WHERE" TAVRIN_OF_LETTER_AND_SIDE
+                         "AND AutoMatch = 'P' ORDER BY cell");
+    q.emplace_back("q_library_cells", "SELECT cell, side, AutoMatch FROM SYSTEM_ImageLinks WHERE" TAVRIN_OF_LETTER_AND_SIDE
+                                      "AND AutoMatch IN ('L', 'V') ORDER BY cell");
+    q.emplace_back("q_pending_cell", "SELECT cell, side, AutoMatch FROM SYSTEM_ImageLinks WHERE" TAVRIN_OF_LETTER_AND_SIDE
+                                     "AND cell = :pCell AND AutoMatch = 'P'");
+    if (combine) {
+        q.emplace_back("q_vcheck_list", "SELECT DISTINCT ID FROM SYSTEM_ImageLinks WHERE AutoMatch = 'V' ORDER BY ID");
+        q.emplace_back("q_vcheck_item",
+                       "SELECT DISTINCT ID FROM SYSTEM_ImageLinks WHERE ID = :pID AND AutoMatch = 'V'");
+        q.emplace_back("q_vcheck_update",
+                       "UPDATE SYSTEM_ImageLinks SET AutoMatch = :pAutoMatch WHERE AutoMatch = 'V' AND ID = :pID");
+    } else {
+        q.emplace_back("q_vcheck_list", TAVRIN_VCHECK_COLUMNS TAVRIN_VCHECK_PAIRING "ORDER BY l.cell, a.letter DESC");
+        q.emplace_back("q_vcheck_item",
+                       TAVRIN_VCHECK_COLUMNS TAVRIN_VCHECK_PAIRING "AND l.cell = :pCell ORDER BY a.letter DESC");
+        q.emplace_back("q_vcheck_update",
+                       "UPDATE SYSTEM_ImageLinks SET AutoMatch = :pAutoMatch WHERE AutoMatch = 'V' AND cell = :pCell");
+    }
+    q.emplace_back("q_mark_automatched", "UPDATE encounter SET AutoMatched = 1 WHERE ID = :pID");
+    // Pictures set aside outside the program ("J", "N") are never shown.
+    q.emplace_back("q_encounter_photos",
+                   show_crop ? "SELECT DISTINCT photo, cell, aspect, dt, side, facing, comments FROM SYSTEM_ImageLinks"
+                               " WHERE ID = :pID AND coalesce(AutoMatch, '') NOT IN ('J', 'N')"
+                               " ORDER BY cell DESC"
+                             : "SELECT DISTINCT photo, 'Unset1' AS cell, 'Unset2' AS aspect, dt, side, facing, comments"
+                               " FROM SYSTEM_ImageLinks WHERE ID = :pID AND coalesce(AutoMatch, '') NOT IN ('J', 'N')"
+                               " ORDER BY cell DESC, photo, dt");
+    q.emplace_back("q_best_ids_for_pname",
+                   "SELECT l.ID, max(t.score) AS maxOfscore FROM temp t JOIN SYSTEM_ImageLinks l ON l.cell = t.fname"
+                   " WHERE t.pname = :pPname GROUP BY l.ID ORDER BY maxOfscore DESC, l.ID");
+    q.emplace_back("q_best_ids_for_id",
+                   "SELECT fe.ID, max(t.score) AS maxOfscore FROM temp t" TAVRIN_PICTURES_OF("pi", "pe", "t.imgPname")
+                       TAVRIN_PICTURES_OF("fi", "fe", "t.imgFname")
+                   " WHERE pe.ID = :pID GROUP BY fe.ID ORDER BY maxOfscore DESC, fe.ID");
+    q.emplace_back("q_best_pair",
+                   "SELECT t.pname, t.fname FROM temp t" TAVRIN_PICTURES_OF("pi", "pe", "t.imgPname")
+                       TAVRIN_PICTURES_OF("fi", "fe", "t.imgFname")
+                   " WHERE pe.ID = :pID1 AND fe.ID = :pID2 AND t.score = :pScore");
+    q.emplace_back("q_rename_id", "UPDATE encounter SET ID = :pID2 WHERE ID = :pID1");
+    q.emplace_back("q_rename_mum_id", "UPDATE encounter SET mum_id = :pID2 WHERE mum_id = :pID1");
+    q.emplace_back("q_mark_temp_for_id",
+                   "UPDATE temp SET pname = 'DELIT' WHERE imgPname IN (SELECT i.image FROM image i"
+                   " JOIN encounter e ON e.encounter_no = i.encounter_no WHERE e.ID = :pID)");
+    q.emplace_back("q_delete_marked_temp", "DELETE FROM temp WHERE pname = 'DELIT'");
+    q.emplace_back("q_delete_temp_pname", "DELETE FROM temp WHERE pname = :pPname");
+    q.emplace_back("q_clear_pretemp", "DELETE FROM pretemp WHERE AspectSide = :pAspectSide");
+    q.emplace_back("q_distribution",
+                   "SELECT filename, Ln, Ls, Lss, Rn, Rs, Rss FROM distribution WHERE filename = :pFilename");
+    q.emplace_back("q_distribution_add_left",
+                   "UPDATE distribution SET Ln = Ln + 1, Ls = Ls + s.v, Lss = Lss + s.v * s.v"
+                   " FROM (SELECT CAST(:pScore AS REAL) AS v) AS s WHERE filename = :pFilename");
+    q.emplace_back("q_distribution_add_right",
+                   "UPDATE distribution SET Rn = Rn + 1, Rs = Rs + s.v, Rss = Rss + s.v * s.v"
+                   " FROM (SELECT CAST(:pScore AS REAL) AS v) AS s WHERE filename = :pFilename");
+    q.emplace_back("q_pretemp_max",
+                   "SELECT pname, fname, max(score) AS maxscore FROM pretemp WHERE AspectSide = :pAspectSide"
+                   " GROUP BY pname, fname");
+    q.emplace_back("q_temp_all", "SELECT imgPname, imgFname, pname, fname, score FROM temp");
+    q.emplace_back("q_park_pending", "UPDATE SYSTEM_ImageLinks SET AutoMatch = 'T' WHERE AutoMatch = 'P'");
+    q.emplace_back("q_unpark_pending", "UPDATE SYSTEM_ImageLinks SET AutoMatch = 'P' WHERE AutoMatch = 'T'");
+    q.emplace_back("q_library_to_pending",
+                   "UPDATE SYSTEM_ImageLinks SET AutoMatch = 'P' WHERE AutoMatch = 'L' AND" TAVRIN_TEST_SUBJECT);
+    q.emplace_back("q_pending_to_library",
+                   "UPDATE SYSTEM_ImageLinks SET AutoMatch = 'L' WHERE AutoMatch = 'P' AND" TAVRIN_TEST_SUBJECT);
+    q.emplace_back("q_aspect",
+                   "SELECT aspect, aspect_letter, cell_type, pattern, show_n_spots, all_green, model_fname,"
+                   " dorsal_midline, adjust_extract, no_order, left_right, morphan_code, scale_special, scale_mid,"
+                   " scale_overspill, scale_mag, scale_edge, scale_stiff, scale_twist, scale_thin, from_r, to_r,"
+                   " step_r, from_theta_deg, to_theta_deg, step_theta_deg, sigmax_ratio, sigmay, merged_only"
+                   " FROM aspects WHERE aspect = :pAspect ORDER BY rowid");
+    q.emplace_back("q_stats",
+                   "SELECT aspect, algy_letter, rmu_match, sigma_match, rmu_nonmatch, sigma_nonmatch, p FROM stats"
+                   " WHERE aspect = :pAspect AND algy_letter = :pAlgy ORDER BY rowid");
+    q.emplace_back("q_insert_pretemp",
+                   "INSERT INTO pretemp (pname, fname, score, AspectSide)"
+                   " VALUES (:pPname, :pFname, :pScore, :pAspectSide)");
+    q.emplace_back("q_cells_by_no",
+                   "SELECT e.ID, c.cell, c.cell_no FROM encounter e JOIN image i ON i.encounter_no = e.encounter_no"
+                   " JOIN cells c ON c.image = i.image ORDER BY c.cell_no");
+    q.emplace_back("q_cell_no", "SELECT cell_no FROM cells WHERE cell = :Pcell");
+    q.emplace_back("q_insert_temp",
+                   "INSERT INTO temp (imgPname, imgFname, pname, fname, score)"
+                   " VALUES (:pImgPname, :pImgFname, :pPname, :pFname, :pScore)");
+    if (pending_from_compids) {
+        q.emplace_back("q_pending_ids", "SELECT DISTINCT ID FROM SYSTEM_ImageLinks WHERE AutoMatch = 'P' ORDER BY ID");
+        q.emplace_back("q_insert_compid", "INSERT INTO compIDs (ID) VALUES (:pID)");
+    }
+    q.emplace_back("q_insert_scorelog",
+                   "INSERT INTO scorelog (pendingID, libraryID, score, rank, standardised, combined, date_time)"
+                   " VALUES (:pPendingID, :pLibraryID, :pScore, :pRank, :pStan, :pComb, :pDate_time)");
+    return q;
+}
+
+std::vector<NamedSql> further_queries() {
+    return {
+        {"q_aspect_list",
+         "SELECT aspect, aspect_letter, cell_type, pattern, show_n_spots, all_green FROM aspects ORDER BY rowid"},
+        {"q_codes_for_cell", "SELECT code FROM codes WHERE cell = :pCell AND code IS NOT NULL ORDER BY rowid"},
+        {"q_algy_letter", "SELECT letter FROM algy WHERE type = :pType ORDER BY rowid LIMIT 1"},
+        {"q_set_automatch", "UPDATE SYSTEM_ImageLinks SET AutoMatch = :pAutoMatch WHERE cell = :pCell"},
+        {"q_write_extract_fields",
+         "UPDATE SYSTEM_ImageLinks SET tagged = :pTagged, off_square = :pOff_square, scale = :pScale,"
+         " side = :pSide, facing = :pFacing, pcb = :pPcb WHERE cell_no = :pCell_no"},
+        {"q_add_distribution_row", "INSERT OR IGNORE INTO distribution (filename) VALUES (:pFilename)"},
+        {"q_saved_query", "SELECT sql FROM saved_queries WHERE name = :pName"},
+        {"q_overall_ranks", "SELECT rank, percent FROM SYSTEM_overall_ranks"},
+    };
+}
+
+}  // namespace tavrin::sql
