@@ -132,6 +132,9 @@ TEST(ImageLinksView, JoinsCellsWithPictureAndAnimalAndWritesThrough) {
     // Other cells of the same picture and animal are untouched.
     EXPECT_EQ(fx.automatch("IMG002_HD"), QStringLiteral("E"));
 
+    fx.exec("UPDATE SYSTEM_ImageLinks SET AutoMatch = 'v' WHERE cell = 'IMG002_FL'");  // letter case only
+    EXPECT_EQ(fx.automatch("IMG002_FL"), QStringLiteral("v"));
+
     fx.exec("UPDATE SYSTEM_ImageLinks SET ID = 'Zz9' WHERE cell = 'IMG003_HD'");
     EXPECT_EQ(fx.scalar("SELECT ID FROM encounter WHERE encounter_no = 2").toString(), QStringLiteral("Zz9"));
 }

@@ -259,6 +259,12 @@ TEST_F(QueriesTest, AspectStatsCellsAndCodes) {
     EXPECT_EQ(head->to_theta_deg, 180);
     EXPECT_EQ(head->sigmax_ratio, 0.5);
     EXPECT_FALSE(q.aspect("Tail").has_value());
+    fx.exec("UPDATE aspects SET model_fname = NULL WHERE aspect = 'Head'");
+    const auto record = q.aspect_record("head");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->count(), 29);
+    EXPECT_EQ(record->value("pattern").toString(), QStringLiteral("black_stripe"));
+    EXPECT_TRUE(record->isNull("model_fname"));
 
     const auto st = q.stats("flank", "S");
     ASSERT_TRUE(st.has_value());

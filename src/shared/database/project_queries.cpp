@@ -294,6 +294,13 @@ std::optional<AspectRow> ProjectQueries::aspect(const QString& aspect) {
     return r;
 }
 
+std::optional<QSqlRecord> ProjectQueries::aspect_record(const QString& aspect) {
+    QSqlQuery& q = run("q_aspect", {{":pAspect", aspect}});
+    Finish f{q};
+    if (!q.next()) return std::nullopt;
+    return q.record();
+}
+
 std::optional<StatsRow> ProjectQueries::stats(const QString& aspect, const QString& algy_letter) {
     QSqlQuery& q = run("q_stats", {{":pAspect", aspect}, {":pAlgy", algy_letter}});
     Finish f{q};

@@ -12,6 +12,7 @@
 //
 // A ProjectQueries must not outlive its ProjectDatabase.
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
@@ -74,6 +75,8 @@ public:
     void library_to_pending();                                                                 // q_library_to_pending
     void pending_to_library();                                                                 // q_pending_to_library
     std::optional<AspectRow> aspect(const QString& aspect);                                    // q_aspect
+    // The same row as a record, empty fields kept Null (for apply_aspect_row).
+    std::optional<QSqlRecord> aspect_record(const QString& aspect);                            // q_aspect
     std::optional<StatsRow> stats(const QString& aspect, const QString& algy_letter);          // q_stats
     void insert_pretemp(Long pname, Long fname, double score, const QString& aspect_side);     // q_insert_pretemp
     std::vector<CellIdRow> cells_by_no();                                                      // q_cells_by_no

@@ -263,13 +263,14 @@ JOIN image i ON i.encounter_no = e.encounter_no
 JOIN cells c ON c.image = i.image;
 
 -- Each base table is written only when one of its columns changes, so that a
--- change of AutoMatch on one cell never touches its picture or animal.
+-- change of AutoMatch on one cell never touches its picture or animal. The changes
+-- are found by exact comparison, so that a change of letter case is written too.
 CREATE TRIGGER SYSTEM_ImageLinks_update_cells INSTEAD OF UPDATE ON SYSTEM_ImageLinks
 FOR EACH ROW
-WHEN NEW.cell IS NOT OLD.cell OR NEW.aspect IS NOT OLD.aspect OR NEW.side IS NOT OLD.side
-  OR NEW.facing IS NOT OLD.facing OR NEW.AutoMatch IS NOT OLD.AutoMatch
-  OR NEW.off_square IS NOT OLD.off_square OR NEW.pcb IS NOT OLD.pcb
-  OR NEW.scale IS NOT OLD.scale OR NEW.tagged IS NOT OLD.tagged
+WHEN NEW.cell IS NOT OLD.cell COLLATE BINARY OR NEW.aspect IS NOT OLD.aspect COLLATE BINARY OR NEW.side IS NOT OLD.side COLLATE BINARY
+  OR NEW.facing IS NOT OLD.facing COLLATE BINARY OR NEW.AutoMatch IS NOT OLD.AutoMatch COLLATE BINARY
+  OR NEW.off_square IS NOT OLD.off_square COLLATE BINARY OR NEW.pcb IS NOT OLD.pcb COLLATE BINARY
+  OR NEW.scale IS NOT OLD.scale COLLATE BINARY OR NEW.tagged IS NOT OLD.tagged COLLATE BINARY
 BEGIN
     UPDATE cells SET cell = NEW.cell, aspect = NEW.aspect, side = NEW.side, facing = NEW.facing,
                      AutoMatch = NEW.AutoMatch, off_square = NEW.off_square, pcb = NEW.pcb,
@@ -279,7 +280,7 @@ END;
 
 CREATE TRIGGER SYSTEM_ImageLinks_update_image INSTEAD OF UPDATE ON SYSTEM_ImageLinks
 FOR EACH ROW
-WHEN NEW.photo IS NOT OLD.photo OR NEW.dt IS NOT OLD.dt OR NEW.comments IS NOT OLD.comments
+WHEN NEW.photo IS NOT OLD.photo COLLATE BINARY OR NEW.dt IS NOT OLD.dt COLLATE BINARY OR NEW.comments IS NOT OLD.comments COLLATE BINARY
 BEGIN
     UPDATE image SET photo = NEW.photo, dt = NEW.dt, comments = NEW.comments
     WHERE image_no = OLD.image_no;
@@ -287,7 +288,7 @@ END;
 
 CREATE TRIGGER SYSTEM_ImageLinks_update_encounter INSTEAD OF UPDATE ON SYSTEM_ImageLinks
 FOR EACH ROW
-WHEN NEW.ID IS NOT OLD.ID OR NEW.mum_id IS NOT OLD.mum_id OR NEW.AutoMatched IS NOT OLD.AutoMatched
+WHEN NEW.ID IS NOT OLD.ID COLLATE BINARY OR NEW.mum_id IS NOT OLD.mum_id COLLATE BINARY OR NEW.AutoMatched IS NOT OLD.AutoMatched COLLATE BINARY
 BEGIN
     UPDATE encounter SET ID = NEW.ID, mum_id = NEW.mum_id, AutoMatched = NEW.AutoMatched
     WHERE encounter_no = OLD.encounter_no;
