@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QSqlField>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include "main/settings/aspect_row.h"
+#include "main/settings/read_aspect_row.h"
 #include "main/settings/settings_file.h"
 #include "support/fixture_db.h"
 
@@ -103,24 +103,28 @@ TEST(AspectRow, BadValuesAndMissingFieldsChangeNothing) {
     EXPECT_TRUE(no_aspect_row_message("Tail").contains("\"Tail\""));
 }
 
-TEST(AspectRow, FromTheProjectDatabase) {
+TEST(AspectRow, ReadThroughTheAspectQuery) {
     tavrin::testing::FixtureDb fixture;
-    QSqlQuery q(fixture.db().connection());
-    ASSERT_TRUE(q.prepare("SELECT * FROM aspects WHERE aspect = ?"));
-    q.addBindValue("head");  // the database ignores letter case
-    ASSERT_TRUE(q.exec());
-    ASSERT_TRUE(q.next());
+    ProjectQueries queries(fixture.db());
+    queries.prepare_queries({});  // as at a Start press
     Settings s;
-    const auto error = apply_aspect_row(s, "head", q.record());
+    s.from_r = 99;  // as korvix.ini left it
+    const auto error = read_aspect_row(queries, "head", s);  // the database ignores letter case
     ASSERT_FALSE(error) << error->toStdString();
     EXPECT_EQ(s.pattern, "black_stripe");
     EXPECT_EQ(s.cell_type, "none");
     EXPECT_EQ(s.model_fname, "head.mdl");
     EXPECT_EQ(s.show_n_spots, 20);
     EXPECT_FALSE(s.all_green);
+    EXPECT_DOUBLE_EQ(s.model_settings.scale_special, 1);
     EXPECT_DOUBLE_EQ(s.model_settings.scale_thin, 8);
     EXPECT_EQ(s.from_r, 2);
     EXPECT_EQ(s.to_theta_deg, 180);
     EXPECT_DOUBLE_EQ(s.sigmax_ratio, 0.5);
     EXPECT_DOUBLE_EQ(s.sigmay, 3);
+
+    const auto missing = read_aspect_row(queries, "Tail", s);
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->contains("\"Tail\"")) << missing->toStdString();
+    EXPECT_EQ(s.pattern, "black_stripe");  // unchanged
 }
