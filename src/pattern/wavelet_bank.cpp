@@ -50,14 +50,19 @@ std::vector<int> counted_walk(int from, int to, int step, const char* what, int 
     return values;
 }
 
+void WaveletBank::reserve_storage() {
+    if (slots_.size() < size_t(kMaxWaveletSlots)) slots_.resize(size_t(kMaxWaveletSlots));
+}
+
 void WaveletBank::add(FourierTransform& fft, const Grid<float>& kernel, int radius, bool has_angle, int theta_deg) {
-    if (slots_.size() >= size_t(kMaxWaveletSlots)) too_many();
-    WaveletSlot s;
+    if (count_ >= kMaxWaveletSlots) too_many();
+    if (size_t(count_) == slots_.size()) slots_.emplace_back();
+    WaveletSlot& s = slots_[size_t(count_)];
     s.radius = radius;
     s.has_angle = has_angle;
     s.theta_deg = theta_deg;
     fft.forward_real(kernel, s.spectrum);
-    slots_.push_back(std::move(s));
+    ++count_;
 }
 
 Grid<float> stripe_kernel(int r, int theta_deg, double sigmax_ratio, double sigmay) {
@@ -109,19 +114,18 @@ void calc_stripe_wavelet(FourierTransform& fft, WaveletBank& bank, int from_r, i
     if (!(sigmax_ratio > 0) || !(sigmay > 0))
         throw FilterBankError("The stripe filter widths sigmax_ratio and sigmay must both be above 0.");
 
-    WaveletBank built;
+    // Every check is done: from here the build cannot fail.
+    bank.clear();
     for (int r : radii)
-        for (int theta : angles) built.add(fft, stripe_kernel(r, theta, sigmax_ratio, sigmay), r, true, theta);
-    bank = std::move(built);
+        for (int theta : angles) bank.add(fft, stripe_kernel(r, theta, sigmax_ratio, sigmay), r, true, theta);
 }
 
 void calc_dot_wavelet(FourierTransform& fft, WaveletBank& bank, int from_r, int to_r, int step_r) {
     const std::vector<int> radii = radius_walk(from_r, to_r, step_r);
     if (radii.size() > size_t(kMaxWaveletSlots)) too_many();
 
-    WaveletBank built;
-    for (int r : radii) built.add(fft, dot_kernel(r), r, false, 0);
-    bank = std::move(built);
+    bank.clear();
+    for (int r : radii) bank.add(fft, dot_kernel(r), r, false, 0);
 }
 
 }  // namespace tavrin

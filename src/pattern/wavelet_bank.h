@@ -6,6 +6,7 @@
 // banks one centre-surround filter per radius. The bank records the radius (and angle)
 // of every slot, and the correlation walks exactly these slots, so it never reads a
 // slot that this build did not fill.
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,18 +42,25 @@ struct WaveletSlot {
 
 class WaveletBank {
 public:
-    bool empty() const { return slots_.empty(); }
-    int size() const { return int(slots_.size()); }
-    const WaveletSlot& slot(int k) const { return slots_.at(size_t(k - 1)); }  // k from 1
-    const std::vector<WaveletSlot>& entries() const { return slots_; }
+    bool empty() const { return count_ == 0; }
+    int size() const { return count_; }
+    const WaveletSlot& slot(int k) const { return entries()[size_t(k - 1)]; }  // k from 1
+    std::span<const WaveletSlot> entries() const { return {slots_.data(), size_t(count_)}; }
 
-    void clear() { slots_.clear(); }
-    // Transforms one filter kernel into a new slot. Throws FilterBankError when the
+    // Allocates (and touches) the storage of all 48 slots now, so that no later build
+    // pays for fresh memory.
+    void reserve_storage();
+
+    // Empties the bank; the storage of its slots is kept for the next build (a fresh
+    // 25 MB bank costs more in first-touch page faults than in transforms).
+    void clear() { count_ = 0; }
+    // Transforms one filter kernel into the next slot. Throws FilterBankError when the
     // bank already holds 48 slots.
     void add(FourierTransform& fft, const Grid<float>& kernel, int radius, bool has_angle, int theta_deg);
 
 private:
     std::vector<WaveletSlot> slots_;
+    int count_ = 0;
 };
 
 // Filter kernels on the 256 by 256 grid, centred between cells 128 and 129:

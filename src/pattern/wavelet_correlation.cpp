@@ -82,7 +82,11 @@ void slot_response(FourierTransform& fft, const WaveletSlot& slot, const RealSpe
     const std::complex<double>* w = slot.spectrum.data();
     const std::complex<double>* f = extract_spectrum.data();
     const size_t count = extract_spectrum.size();
-    for (size_t k = 0; k < count; ++k) p[k] = std::conj(w[k]) * f[k];
+    // conj(W)·F written out: std::complex's operator* takes a slow path for NaN checks.
+    for (size_t k = 0; k < count; ++k) {
+        const double wr = w[k].real(), wi = w[k].imag(), fr = f[k].real(), fi = f[k].imag();
+        p[k] = {wr * fr + wi * fi, wr * fi - wi * fr};
+    }
     const double* r = fft.run_inverse_real();
 
     const double scale = FourierTransform::kScale / (double(slot.radius) * double(slot.radius));
@@ -144,7 +148,7 @@ CorrelationResult correlate_with_wavelets(FourierTransform& fft, const WaveletBa
     CorrelationResult result;
     Grid<float> slot(n, n);
     double previous_variation = 0;
-    const std::vector<WaveletSlot>& walk = bank.entries();
+    const std::span<const WaveletSlot> walk = bank.entries();
     for (size_t k = 0; k < walk.size();) {
         // One radius: its slots follow each other in the bank.
         const int r = walk[k].radius;
@@ -158,14 +162,15 @@ CorrelationResult correlate_with_wavelets(FourierTransform& fft, const WaveletBa
             if (options.sum_correl) {
                 last_mean = add_centred(response_map, slot, cells, +1.0, mean_over(slot, cells));
             } else {
-                float* m = response_map.data();
-                const float* s = slot.data();
+                // Dark features: keep the lowest response; light ones: the highest.
                 for (int i = interior.lo; i <= interior.hi; ++i) {
-                    const size_t row = size_t(i - 1) * n;
-                    for (int j = interior.lo; j <= interior.hi; ++j) {
-                        const size_t c = row + size_t(j - 1);
-                        if (options.black ? s[c] < m[c] : s[c] > m[c]) m[c] = s[c];
-                    }
+                    float* m = &response_map(i, interior.lo);
+                    const float* s = &slot(i, interior.lo);
+                    const int len = interior.hi - interior.lo + 1;
+                    if (options.black)
+                        for (int c = 0; c < len; ++c) m[c] = s[c] < m[c] ? s[c] : m[c];
+                    else
+                        for (int c = 0; c < len; ++c) m[c] = s[c] > m[c] ? s[c] : m[c];
                 }
             }
         }
