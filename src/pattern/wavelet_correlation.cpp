@@ -55,16 +55,14 @@ double variation(const Grid<float>& map, const Window& w) {
     return v;
 }
 
-// Adds sign·(slot − mean) on the cells; returns the mean used (0 for no cells, when
-// the slot adds nothing).
-double add_centred(Grid<float>& map, const Grid<float>& slot, const std::vector<int>& cells, double sign,
-                   double mean) {
+// Adds sign·(slot − mean) on the cells.
+void add_centred(Grid<float>& map, const Grid<float>& slot, const std::vector<int>& cells, double sign, double mean) {
     float* m = map.data();
     const float* s = slot.data();
     for (int c : cells) m[c] = float(double(m[c]) + sign * (double(s[c]) - mean));
-    return mean;
 }
 
+// Mean of the slot over the cells; with no cells the slot adds nothing, and 0 serves.
 double mean_over(const Grid<float>& slot, const std::vector<int>& cells) {
     if (cells.empty()) return 0;
     const float* s = slot.data();
@@ -160,7 +158,8 @@ CorrelationResult correlate_with_wavelets(FourierTransform& fft, const WaveletBa
             slot_response(fft, walk[k], extract_spectrum, slot);
             ++result.slots_walked;
             if (options.sum_correl) {
-                last_mean = add_centred(response_map, slot, cells, +1.0, mean_over(slot, cells));
+                last_mean = mean_over(slot, cells);
+                add_centred(response_map, slot, cells, +1.0, last_mean);
             } else {
                 // Dark features: keep the lowest response; light ones: the highest.
                 for (int i = interior.lo; i <= interior.hi; ++i) {
@@ -176,7 +175,7 @@ CorrelationResult correlate_with_wavelets(FourierTransform& fft, const WaveletBa
         }
         if (!options.sum_correl) continue;
         // Stop once a radius makes the map smoother than the one before: its last slot is
-        // taken back and no larger radius follows. The first radius is always kept.
+        // taken back and no further radius follows. The first radius is always kept.
         const double v = variation(response_map, summed_window(r));
         if (v < previous_variation) {
             add_centred(response_map, slot, cells, -1.0, last_mean);
