@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <vector>
@@ -19,17 +20,35 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Median milliseconds of `runs` calls of fn, each after an untimed setup.
-double median_ms(int runs, const std::function<void()>& setup, const std::function<void()>& fn) {
-    std::vector<double> t;
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Median wall-clock and CPU milliseconds of `runs` calls of fn, each after an untimed
+// setup. CPU time is what one core spends; it stays honest on a shared machine.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+Timing median_timing(int runs, const std::function<void()>& setup, const std::function<void()>& fn) {
+    std::vector<double> wall, cpu;
     for (int k = 0; k < runs; ++k) {
         setup();
         const auto a = Clock::now();
+        const double c = thread_cpu_ms();
         fn();
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        cpu.push_back(thread_cpu_ms() - c);
+        wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
+double median_ms(int runs, const std::function<void()>& setup, const std::function<void()>& fn) {
+    return median_timing(runs, setup, fn).wall;
 }
 
 double median_ms(int runs, const std::function<void()>& fn) {
@@ -142,7 +161,7 @@ int main() {
         rebuild_filter_bank(ws, state.settings);
         int walked = 0;
         unsigned seed = 1;
-        const double ms = median_ms(
+        const Timing t = median_timing(
             extracts, [&] { fill_extract(state, seed++); },
             [&] {
                 prepare_working_extract(state);
@@ -157,8 +176,9 @@ int main() {
                 prepare_working_extract(state);
             },
             [&] { detrend_extract(ws.fft, state.fft_input, state.extract.mask); });
-        std::printf("%s: %5.1f ms per extract (%2d slots correlated; detrend alone %.1f ms; %.0f extracts/s)\n",
-                    r.name, ms, walked, detrend_ms, 1000 / ms);
+        std::printf("%s: %5.1f ms per extract, %5.1f ms CPU (%2d slots correlated; detrend alone %.1f ms; "
+                    "%.0f extracts/s)\n",
+                    r.name, t.wall, t.cpu, walked, detrend_ms, 1000 / t.wall);
     }
 
     // Edge-distance map on a mask with about 2,000 edge cells.
