@@ -2,7 +2,9 @@
 // A dense 2-D grid of plain values, indexed (row, column) from 1 like every grid of
 // the pattern analysis and the extract. Storage is row-major: row r occupies
 // cells [(r-1)*cols, r*cols) of data().
+#include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <vector>
 
 namespace tavrin {
@@ -11,7 +13,7 @@ template <class T>
 class Grid {
 public:
     Grid() = default;
-    Grid(int rows, int cols, T init = T{}) : rows_(rows), cols_(cols), cells_(size_t(rows) * size_t(cols), init) {}
+    Grid(int rows, int cols, T init = T{}) : rows_(rows), cols_(cols), cells_(std::size_t(rows) * std::size_t(cols), init) {}
 
     int rows() const { return rows_; }
     int cols() const { return cols_; }
@@ -19,17 +21,17 @@ public:
 
     T& operator()(int r, int c) {
         assert(r >= 1 && r <= rows_ && c >= 1 && c <= cols_);
-        return cells_[size_t(r - 1) * size_t(cols_) + size_t(c - 1)];
+        return cells_[std::size_t(r - 1) * std::size_t(cols_) + std::size_t(c - 1)];
     }
     const T& operator()(int r, int c) const {
         assert(r >= 1 && r <= rows_ && c >= 1 && c <= cols_);
-        return cells_[size_t(r - 1) * size_t(cols_) + size_t(c - 1)];
+        return cells_[std::size_t(r - 1) * std::size_t(cols_) + std::size_t(c - 1)];
     }
     bool contains(int r, int c) const { return r >= 1 && r <= rows_ && c >= 1 && c <= cols_; }
 
     T* data() { return cells_.data(); }
     const T* data() const { return cells_.data(); }
-    size_t size() const { return cells_.size(); }
+    std::size_t size() const { return cells_.size(); }
     void fill(T v) { std::fill(cells_.begin(), cells_.end(), v); }
 
     auto begin() { return cells_.begin(); }
