@@ -41,6 +41,10 @@ public:
     Section section(double y) const;
     Vec3 camera(double y, double theta) const;  // pixels; theta as the caller gives it
     Vec2 screen(double y, double theta) const { return camera(y, theta).head<2>(); }
+    // The same for many angles of one section (sampling rows).
+    Vec2 screen_on(const Section& s, double theta) const {
+        return to_camera(section_point(s, mirror_ * theta)).head<2>();
+    }
     Vec3 normal(double y, double theta) const;  // outward unit normal, camera frame
     Vec2 axis_screen(double y) const;
     Vec2 axis_direction(double y) const;  // unit screen direction of the axis, tail to nose

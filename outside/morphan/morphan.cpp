@@ -95,15 +95,19 @@ void get_sampling_positions(const ModelState* state, const ModelSettings* settin
     auto corner = [&](int k, int e) { return corners[2 * k + e]; };
     std::vector<double> fj(sample_cols + 1);
     for (int j = 1; j <= sample_cols; ++j) fj[j] = cell_fraction(j, cols);
+    // Rows of one y (the usual rectangle of corners) share their cross-section.
+    const bool rows_share_y = corner(0, 0) == corner(1, 0) && corner(2, 0) == corner(3, 0);
     for (int i = 1; i <= sample_rows; ++i) {
         const double u = cell_fraction(i, rows);
+        const double row_y = (1 - u) * corner(0, 0) + u * corner(2, 0);
+        const Section row = body.section(row_y);
         for (int j = 1; j <= sample_cols; ++j) {
             const double v = fj[j];
             auto blend = [&](int e) {
                 return (1 - u) * ((1 - v) * corner(0, e) + v * corner(1, e)) +
                        u * ((1 - v) * corner(2, e) + v * corner(3, e));
             };
-            const Vec2 p = body.screen(blend(0), blend(1));
+            const Vec2 p = rows_share_y ? body.screen_on(row, blend(1)) : body.screen(blend(0), blend(1));
             Long* cell = positions + 2 * (size_t(j) + size_t(kPositionsSide) * size_t(i));
             cell[0] = to_pixel(p.x());
             cell[1] = to_pixel(p.y());
