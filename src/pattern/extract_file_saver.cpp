@@ -1,0 +1,112 @@
+#include "extract_file_saver.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+#include "compnew_file.h"
+#include "extract_bytes.h"
+#include "extract_paths.h"
+#include "file_io.h"
+#include "fingerprint_request.h"
+#include "shared/shared_state.h"
+#include "shared/ui_port.h"
+#include "spot_edits.h"
+
+namespace tavrin {
+
+namespace {
+
+bool letter_set(const QString& letter) { return !letter.trimmed().isEmpty(); }
+
+struct Plan {
+    bool raw = false, keys = false, compnew = false, fingerprint = false;
+    QString compnew_path;
+    std::optional<NameBuffer> fp_cell, fp_path;
+};
+
+// Everything that can refuse the save, before anything is written.
+QString plan_save(const SharedState& state, const ExtractFileJob& job, Plan& plan) {
+    const QString& data = state.folders.data_folder;
+    const Settings& s = state.settings;
+    if (QString e = check_cell_name(job.cell); !e.isEmpty()) return e;
+    if (data.isEmpty() || !data.endsWith(u'/')) return QStringLiteral("No data folder is set.");
+    plan.raw = QFileInfo(raw_extract_folder(data)).isDir();
+    plan.keys = letter_set(state.algy_letters.compsift);
+    plan.compnew = (letter_set(state.algy_letters.compnew_spot) || letter_set(state.algy_letters.compnew_corr)) &&
+                   s.show_n_spots > 0;
+    plan.fingerprint = letter_set(state.algy_letters.pairscan);
+    if (plan.compnew) {
+        if (QString e = check_library_name(s.library_name); !e.isEmpty()) return e;
+        if (QString e = check_compnew_spots(state.spot_table, job.counted_spots); !e.isEmpty()) return e;
+        plan.compnew_path = compnew_file_path(data, s.library_name, job.cell);
+    }
+    if (plan.fingerprint) {
+        plan.fp_cell = name_buffer(job.cell);
+        plan.fp_path = name_buffer(fingerprint_path(data, job.cell));
+        if (!plan.fp_cell || !plan.fp_path)
+            return QStringLiteral("The fingerprint file name %1 is longer than 80 bytes; move the data folder to a "
+                                  "shorter path.")
+                .arg(fingerprint_path(data, job.cell));
+    }
+    return {};
+}
+
+[[noreturn]] void fail(UiPort& ui, const QString& text) {
+    ui.message(text, MsgButtons::Ok, MsgIcon::Exclamation);
+    ui.end_program();
+}
+
+void check(UiPort& ui, const QString& error) {
+    if (!error.isEmpty()) fail(ui, error);
+}
+
+}  // namespace
+
+SaveOutcome save_extract_files(SharedState& state, const ExtractFileJob& job, UiPort& ui) {
+    Plan plan;
+    if (QString e = plan_save(state, job, plan); !e.isEmpty()) {
+        ui.message(QStringLiteral("extract not saved: ") + e, MsgButtons::Ok, MsgIcon::Exclamation);
+        return SaveOutcome::Refused;
+    }
+    const QString& data = state.folders.data_folder;
+    const Settings& s = state.settings;
+
+    if (plan.raw) check(ui, write_file_atomically(raw_extract_path(data, job.cell), raw_extract_bytes(state.fft_input)));
+
+    if (plan.keys) {
+        check(ui, make_key_points(job.key_points, pgm_bytes(state.fft_input), &ui));
+        const QString old_keys = sift_key_path(data, job.cell);
+        if (QFileInfo::exists(old_keys) && !QFile::remove(old_keys))
+            fail(ui, QStringLiteral("Cannot delete the old key file %1.").arg(old_keys));
+    }
+
+    if (plan.compnew) {
+        const bool two_maps = is_two_map_pattern(s.pattern, s.all_green);
+        const DilationImages blank;
+        const CompnewExtract extract =
+            build_compnew(block_means(state.fft_input, state.response_map, state.extract.mask, s.use_cell),
+                          state.spot_table, job.counted_spots, state.seed_sets, job.dilation ? *job.dilation : blank,
+                          two_maps);
+        check(ui, ensure_folder(QFileInfo(plan.compnew_path).absolutePath()));
+        check(ui, write_file_atomically(plan.compnew_path, encode_compnew(extract)));
+    }
+
+    if (plan.fingerprint) {
+        check(ui, ensure_folder(fingerprint_folder(data)));
+        const Long result = request_fingerprint(
+            *plan.fp_cell, *plan.fp_path,
+            fingerprint_image(state.fft_input, state.response_map, state.extract.mask, s.use_cell));
+        if (result != -1) fail(ui, QStringLiteral("extract not saved, error %1").arg(result));
+    }
+
+    if (plan.keys) {
+        check(ui, ensure_folder(sift_key_folder(data)));
+        check(ui, move_file_into_place(work_file(job.key_points.work_folder, kKeyPointOutputName),
+                                       sift_key_path(data, job.cell)));
+    }
+
+    clear_seed_exclusions(state.spot_table);
+    return SaveOutcome::Saved;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,56 @@
+#include "file_io.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <filesystem>
+
+namespace tavrin {
+
+QString write_file_atomically(const QString& path, const std::vector<const std::vector<Byte>*>& parts) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    for (const auto* part : parts) {
+        const auto n = qint64(part->size());
+        if (file.write(reinterpret_cast<const char*>(part->data()), n) != n) {
+            const QString why = file.errorString();
+            file.cancelWriting();
+            return QStringLiteral("Cannot write %1: %2").arg(path, why);
+        }
+    }
+    if (!file.commit()) return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    return {};
+}
+
+QString move_file_into_place(const QString& from, const QString& to) {
+    std::error_code ec;
+    const std::filesystem::path src(QFile::encodeName(from).toStdString()), dst(QFile::encodeName(to).toStdString());
+    std::filesystem::rename(src, dst, ec);  // replaces `to` in one step on one file system
+    if (!ec) return {};
+    std::vector<Byte> bytes;
+    QString error;
+    if (!read_whole_file(from, bytes, error)) return error;
+    if (QString e = write_file_atomically(to, bytes); !e.isEmpty()) return e;
+    if (!QFile::remove(from)) return QStringLiteral("Cannot remove %1 after moving it").arg(from);
+    return {};
+}
+
+QString ensure_folder(const QString& folder) {
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) return {};
+    return QStringLiteral("Cannot create the folder %1").arg(folder);
+}
+
+bool read_whole_file(const QString& path, std::vector<Byte>& out, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    out.assign(reinterpret_cast<const Byte*>(data.constData()), reinterpret_cast<const Byte*>(data.constData()) + data.size());
+    return true;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,25 @@
+#pragma once
+// Whole-file writes that never leave half a file under the final name.
+#include <QString>
+#include <vector>
+#include "shared/numeric_types.h"
+
+namespace tavrin {
+
+// Writes the parts one after another to a temporary file beside `path` and renames
+// it into place. Empty on success, else a message.
+QString write_file_atomically(const QString& path, const std::vector<const std::vector<Byte>*>& parts);
+inline QString write_file_atomically(const QString& path, const std::vector<Byte>& bytes) {
+    return write_file_atomically(path, {&bytes});
+}
+
+// Moves `from` to `to`, replacing `to`. Across file systems the copy goes through a
+// temporary file, so `to` is either the old or the complete new file.
+QString move_file_into_place(const QString& from, const QString& to);
+
+// Creates the folder (and its parents) when missing. Empty on success.
+QString ensure_folder(const QString& folder);
+
+bool read_whole_file(const QString& path, std::vector<Byte>& out, QString& error);
+
+}  // namespace tavrin

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <sstream>
+#include "outside/makekeys/gray_image.h"
+#include "outside/makekeys/key_file_writer.h"
+#include "outside/makekeys/sift_keys.h"
+#include "pattern/extract_bytes.h"
+#include "pattern/key_file.h"
+#include "pattern/key_point_generator.h"
+
+namespace {
+
+using namespace tavrin;
+using namespace tavrin::makekeys;
+
+// A light extract with dark round spots of several sizes, values in 1..254.
+Grid<double> spotted_extract() {
+    Grid<double> g(256, 256, 200.0);
+    const double spots[][3] = {{40, 50, 6},  {60, 180, 9},  {100, 110, 5}, {150, 40, 8},  {170, 200, 7},
+                               {210, 90, 10}, {120, 230, 4}, {230, 160, 6}, {80, 20, 5},   {30, 130, 7}};
+    for (int r = 1; r <= 256; ++r)
+        for (int c = 1; c <= 256; ++c)
+            for (const auto& s : spots) {
+                const double d2 = (r - s[0]) * (r - s[0]) + (c - s[1]) * (c - s[1]);
+                g(r, c) -= 150.0 * std::exp(-d2 / (2 * s[2] * s[2]));
+            }
+    for (double& v : g) v = std::clamp(v, 1.0, 254.0);
+    return g;
+}
+
+GrayImage image_of(const Grid<double>& g) {
+    const auto bytes = pgm_bytes(g);
+    GrayImage image;
+    std::string error;
+    EXPECT_TRUE(parse_pgm(std::string(bytes.begin(), bytes.end()), image, error)) << error;
+    return image;
+}
+
+TEST(MakeKeys, KeyFileWrittenAndParsedBack) {
+    const GrayImage image = image_of(spotted_extract());
+    ASSERT_EQ(image.width, 256);
+    const auto keys = find_sift_keys(image);
+    ASSERT_GT(keys.size(), 0u);
+    std::ostringstream out;
+    write_key_file(out, keys);
+    const std::string text = out.str();
+
+    KeyFile file;
+    QString error;
+    ASSERT_TRUE(parse_key_file(text, file, error)) << error.toStdString();
+    ASSERT_EQ(file.declared_count, Long(keys.size()));
+    ASSERT_EQ(file.keys.size(), std::min<size_t>(keys.size(), kMaxKeyPoints));
+    for (size_t k = 0; k < file.keys.size(); ++k) {
+        const KeyPoint& p = file.keys[k];
+        EXPECT_EQ(p.location[0], keys[k].row);
+        EXPECT_EQ(p.location[1], keys[k].col);
+        EXPECT_EQ(p.location[2], keys[k].scale);
+        EXPECT_EQ(p.location[3], keys[k].orientation);
+        EXPECT_GE(p.location[0], 0.0);
+        EXPECT_LT(p.location[0], 256.0);
+        EXPECT_GE(p.location[1], 0.0);
+        EXPECT_LT(p.location[1], 256.0);
+        for (int d = 0; d < kKeyDescriptorLength; ++d) ASSERT_EQ(p.descriptor[size_t(d)], keys[k].descriptor[size_t(d)]);
+    }
+    // Layout: count line, then 8 CR LF lines per key point, descriptor lines of 20 and 8.
+    std::istringstream lines(text);
+    std::string line;
+    int n_lines = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.back(), '\r');
+        line.pop_back();
+        const int pos = (n_lines - 1) % 8;
+        const size_t items = split_on_spaces(line).size();
+        if (n_lines == 0) EXPECT_EQ(line, std::to_string(keys.size()) + " 128");
+        else if (pos == 0) EXPECT_EQ(items, 4u);
+        else EXPECT_EQ(items, pos == 7 ? 8u : 20u);
+        ++n_lines;
+    }
+    EXPECT_EQ(n_lines, 1 + 8 * int(keys.size()));
+}
+
+TEST(MakeKeys, FlatImageHasNoKeys) {
+    const GrayImage image = image_of(Grid<double>(256, 256, 128.0));
+    EXPECT_TRUE(find_sift_keys(image).empty());
+}
+
+TEST(MakeKeys, PgmReaderRefusesOtherImages) {
+    GrayImage image;
+    std::string error;
+    EXPECT_FALSE(parse_pgm("P2 2 2 255 ", image, error));
+    EXPECT_FALSE(parse_pgm("P5 4 4 255 abc", image, error));  // 16 samples announced
+    EXPECT_TRUE(parse_pgm("P5\n# comment\n2 1\n255\nab", image, error)) << error;
+    EXPECT_EQ(image.pixels, (std::vector<float>{97, 98}));
+}
+
+// The program as the extract saver runs it: from its own folder, in a work folder.
+TEST(MakeKeys, ProgramRunReplacesStaleKeyFile) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString key_path = QDir(work.path()).filePath("anim.key");
+    {
+        QFile stale(key_path);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("1 128\r\nstale\r\n");
+    }
+    const KeyPointJob job{QStringLiteral(MAKEKEYS_DIR), work.path()};
+    ASSERT_EQ(make_key_points(job, pgm_bytes(spotted_extract()), nullptr), QString());
+    KeyFile file;
+    QString error;
+    ASSERT_TRUE(read_key_file(key_path, file, error)) << error.toStdString();
+    EXPECT_GT(file.keys.size(), 0u);
+    EXPECT_TRUE(QFile::exists(QDir(work.path()).filePath("anim.pgm")));
+}
+
+TEST(MakeKeys, FailedRunLeavesNoKeyFile) {
+    QTemporaryDir work;
+    const QString key_path = QDir(work.path()).filePath("anim.key");
+    const auto write_stale = [&] {
+        QFile stale(key_path);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("0 128\r\n");
+    };
+    write_stale();
+    const std::vector<Byte> not_an_image = {'P', '5', ' ', '9'};
+    const QString error = make_key_points({QStringLiteral(MAKEKEYS_DIR), work.path()}, not_an_image, nullptr);
+    EXPECT_TRUE(error.contains("exit code 1")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(key_path));
+
+    write_stale();
+    const QString missing = make_key_points({work.path(), work.path()}, pgm_bytes(spotted_extract()), nullptr);
+    EXPECT_TRUE(missing.contains("missing")) << missing.toStdString();
+    EXPECT_FALSE(QFile::exists(key_path));
+}
+
+}  // namespace
