@@ -12,10 +12,15 @@ void set_map_bit(Long* longs, int n_longs, long bit) {
 }
 
 BitMap bit_map_of(const DilationImage& image) {
+    // The grid is row-major, so pixel (x, y) sits at data index (y-1)*296 + (x-1): the
+    // bit number itself. 32 pixels make one Long.
     BitMap map{};
-    for (int y = 1; y <= kDilationSide; ++y)
-        for (int x = 1; x <= kDilationSide; ++x)
-            if (image(y, x) != 0) set_map_bit(map.data(), kBitMapLongs, long(y - 1) * kDilationSide + (x - 1));
+    const Byte* px = image.data();
+    for (int i = 0; i < kBitMapLongs; ++i) {
+        std::uint32_t word = 0;
+        for (int b = 0; b < 32; ++b) word |= std::uint32_t(px[32 * i + b] != 0) << b;
+        map[size_t(i)] = static_cast<Long>(word);
+    }
     return map;
 }
 

@@ -82,10 +82,11 @@ SaveOutcome save_extract_files(SharedState& state, const ExtractFileJob& job, Ui
 
     if (plan.compnew) {
         const bool two_maps = is_two_map_pattern(s.pattern, s.all_green);
-        const DilationImages blank;
+        std::optional<DilationImages> blank;  // no seeds placed: empty maps
+        if (!job.dilation) blank.emplace();
         const CompnewExtract extract =
             build_compnew(block_means(state.fft_input, state.response_map, state.extract.mask, s.use_cell),
-                          state.spot_table, job.counted_spots, state.seed_sets, job.dilation ? *job.dilation : blank,
+                          state.spot_table, job.counted_spots, state.seed_sets, job.dilation ? *job.dilation : *blank,
                           two_maps);
         check(ui, ensure_folder(QFileInfo(plan.compnew_path).absolutePath()));
         check(ui, write_file_atomically(plan.compnew_path, encode_compnew(extract)));

@@ -3,24 +3,39 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <filesystem>
 
 namespace tavrin {
 
 QString write_file_atomically(const QString& path, const std::vector<const std::vector<Byte>*>& parts) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // A temporary name beside the target and a rename over it: readers see the old
+    // file or the whole new one. No sync to disk, which would cost more than the
+    // writing itself; the files can be made again from the extract.
+    const QString temp = path + QStringLiteral(".part");
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
     for (const auto* part : parts) {
         const auto n = qint64(part->size());
         if (file.write(reinterpret_cast<const char*>(part->data()), n) != n) {
             const QString why = file.errorString();
-            file.cancelWriting();
+            file.close();
+            QFile::remove(temp);
             return QStringLiteral("Cannot write %1: %2").arg(path, why);
         }
     }
-    if (!file.commit()) return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        const QString why = file.errorString();
+        QFile::remove(temp);
+        return QStringLiteral("Cannot write %1: %2").arg(path, why);
+    }
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(path).toStdString(), ec);
+    if (ec) {
+        QFile::remove(temp);
+        return QStringLiteral("Cannot write %1: %2").arg(path, QString::fromStdString(ec.message()));
+    }
     return {};
 }
 

@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include "outside/makekeys/gray_image.h"
 #include "outside/makekeys/key_file_writer.h"
 #include "outside/makekeys/sift_keys.h"
 #include "pattern/extract_bytes.h"
+#include "pattern/extract_file_saver.h"
+#include "shared/shared_state.h"
+#include "support/scripted_ui_port.h"
 #include "pattern/key_file.h"
 #include "pattern/key_point_generator.h"
 
@@ -135,6 +139,34 @@ TEST(MakeKeys, FailedRunLeavesNoKeyFile) {
     const QString missing = make_key_points({work.path(), work.path()}, pgm_bytes(spotted_extract()), nullptr);
     EXPECT_TRUE(missing.contains("missing")) << missing.toStdString();
     EXPECT_FALSE(QFile::exists(key_path));
+}
+
+// Saving an extract with the key-point letter files the new key points under the cell
+// and replaces the cell's old key file.
+TEST(MakeKeys, SavedExtractFilesItsKeyPoints) {
+    QTemporaryDir temp;
+    const QString data = temp.path() + "/";
+    auto state = std::make_unique<SharedState>();
+    state->folders.data_folder = data;
+    state->algy_letters.compsift = "S";
+    state->fft_input = spotted_extract();
+    ASSERT_TRUE(QDir().mkpath(data + "SiftLib"));
+    {
+        QFile old(data + "SiftLib/FROG_0001HD");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("0 128\r\n");
+    }
+    ExtractFileJob job;
+    job.cell = "FROG_0001HD";
+    job.key_points = {QStringLiteral(MAKEKEYS_DIR), temp.path()};
+    tavrin::testing::ScriptedUiPort ui;
+    ASSERT_EQ(save_extract_files(*state, job, ui), SaveOutcome::Saved);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(QFile::exists(data + "anim.key"));
+    KeyFile file;
+    QString error;
+    ASSERT_TRUE(read_key_file(data + "SiftLib/FROG_0001HD", file, error)) << error.toStdString();
+    EXPECT_GT(file.keys.size(), 0u);
 }
 
 }  // namespace
