@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     size_t key_count = 0;
     t0 = Clock::now();
     for (int i = 0; i < n_keys; ++i) {
-        const QString error = make_key_points(job.key_points, pgm, &ui);
+        const QString error = make_key_points(job.key_points, pgm, ui);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;

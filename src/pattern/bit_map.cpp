@@ -4,13 +4,6 @@
 
 namespace tavrin {
 
-void set_map_bit(Long* longs, int n_longs, long bit) {
-    if (bit < 0 || bit >= long(n_longs) * 32) return;
-    auto word = static_cast<std::uint32_t>(longs[bit / 32]);
-    word |= std::uint32_t{1} << (bit % 32);
-    longs[bit / 32] = static_cast<Long>(word);
-}
-
 BitMap bit_map_of(const DilationImage& image) {
     // The grid is row-major, so pixel (x, y) sits at data index (y-1)*296 + (x-1): the
     // bit number itself. 32 pixels make one Long.

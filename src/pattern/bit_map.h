@@ -14,12 +14,8 @@ struct DilationImages {
     DilationImage bot{kDilationSide, kDilationSide, 0};
 };
 
-// Sets bit `bit` (from 0) of a Long bit array: element bit/32, position bit%32 from
-// the least significant; position 31 is the sign bit. Bits outside the array are
-// ignored.
-void set_map_bit(Long* longs, int n_longs, long bit);
-
-// Bit p = (y-1)*296 + (x-1) is set for every black pixel (x, y).
+// Bit p = (y-1)*296 + (x-1) is set for every black pixel (x, y), numbered as set_bit
+// numbers them (shared/helpers/set_bit.h).
 BitMap bit_map_of(const DilationImage& image);
 // The inverse, for readers and tests.
 DilationImage image_of(const BitMap& map);

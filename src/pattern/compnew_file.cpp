@@ -123,7 +123,7 @@ bool decode_compnew(const std::vector<Byte>& bytes, bool two_maps, CompnewExtrac
 
 bool read_compnew_file(const QString& path, bool two_maps, CompnewExtract& out, QString& error) {
     std::vector<Byte> bytes;
-    if (!read_whole_file(path, bytes, error)) return false;
+    if (!read_file_bytes(path, bytes, error)) return false;
     if (!decode_compnew(bytes, two_maps, out, error)) {
         error += QStringLiteral(" (%1)").arg(path);
         return false;

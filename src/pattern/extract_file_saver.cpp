@@ -28,7 +28,7 @@ struct Plan {
 QString plan_save(const SharedState& state, const ExtractFileJob& job, Plan& plan) {
     const QString& data = state.folders.data_folder;
     const Settings& s = state.settings;
-    if (QString e = check_cell_name(job.cell); !e.isEmpty()) return e;
+    if (QString e = cell_name_error(job.cell); !e.isEmpty()) return e;
     if (data.isEmpty() || !data.endsWith(u'/')) return QStringLiteral("No data folder is set.");
     plan.raw = QFileInfo(raw_extract_folder(data)).isDir();
     plan.keys = letter_set(state.algy_letters.compsift);
@@ -36,7 +36,7 @@ QString plan_save(const SharedState& state, const ExtractFileJob& job, Plan& pla
                    s.show_n_spots > 0;
     plan.fingerprint = letter_set(state.algy_letters.pairscan);
     if (plan.compnew) {
-        if (QString e = check_library_name(s.library_name); !e.isEmpty()) return e;
+        if (QString e = library_name_error(s.library_name); !e.isEmpty()) return e;
         if (QString e = check_compnew_spots(state.spot_table, job.counted_spots); !e.isEmpty()) return e;
         plan.compnew_path = compnew_file_path(data, s.library_name, job.cell);
     }
@@ -74,7 +74,7 @@ SaveOutcome save_extract_files(SharedState& state, const ExtractFileJob& job, Ui
     if (plan.raw) check(ui, write_file_atomically(raw_extract_path(data, job.cell), raw_extract_bytes(state.fft_input)));
 
     if (plan.keys) {
-        check(ui, make_key_points(job.key_points, pgm_bytes(state.fft_input), &ui));
+        check(ui, make_key_points(job.key_points, pgm_bytes(state.fft_input), ui));
         const QString old_keys = sift_key_path(data, job.cell);
         if (QFileInfo::exists(old_keys) && !QFile::remove(old_keys))
             fail(ui, QStringLiteral("Cannot delete the old key file %1.").arg(old_keys));

@@ -2,7 +2,7 @@
 
 namespace tavrin {
 
-QString check_cell_name(const QString& cell) {
+QString cell_name_error(const QString& cell) {
     if (cell.isEmpty()) return QStringLiteral("The cell has no name; its extract files cannot be written.");
     if (cell.contains(u'/') || cell.contains(u'\\') || cell.contains(QStringLiteral("..")) || cell.contains(QChar(0)))
         return QStringLiteral("The cell name \"%1\" cannot be used as a file name (it holds \"/\", \"\\\", \"..\" or "
@@ -15,7 +15,7 @@ QString normalised_library_name(const QString& library_name) {
     return QString(library_name).replace(u'\\', u'/');
 }
 
-QString check_library_name(const QString& library_name) {
+QString library_name_error(const QString& library_name) {
     const QString name = normalised_library_name(library_name);
     if (name.startsWith(u'/') || name.contains(QStringLiteral("..")) || name.contains(QChar(0)))
         return QStringLiteral("The library name \"%1\" would lead out of the data folder (it starts with \"/\" or "

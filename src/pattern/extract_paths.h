@@ -7,12 +7,12 @@ namespace tavrin {
 
 // Empty when `cell` may be a file name; otherwise a message for the operator. A cell
 // name must not be empty and may hold no "/", "\", ".." or NUL.
-QString check_cell_name(const QString& cell);
+QString cell_name_error(const QString& cell);
 
 // `library_name` is a file-name prefix that may name subfolders of the data folder
 // ("compnew/"). Backslashes count as folder separators. Empty when usable; otherwise a
 // message: it may not start with "/" or hold ".." or NUL.
-QString check_library_name(const QString& library_name);
+QString library_name_error(const QString& library_name);
 QString normalised_library_name(const QString& library_name);
 
 // data_folder ends in "/"; the names are assumed checked.

@@ -46,7 +46,7 @@ QString move_file_into_place(const QString& from, const QString& to) {
     if (!ec) return {};
     std::vector<Byte> bytes;
     QString error;
-    if (!read_whole_file(from, bytes, error)) return error;
+    if (!read_file_bytes(from, bytes, error)) return error;
     if (QString e = write_file_atomically(to, bytes); !e.isEmpty()) return e;
     if (!QFile::remove(from)) return QStringLiteral("Cannot remove %1 after moving it").arg(from);
     return {};
@@ -57,7 +57,7 @@ QString ensure_folder(const QString& folder) {
     return QStringLiteral("Cannot create the folder %1").arg(folder);
 }
 
-bool read_whole_file(const QString& path, std::vector<Byte>& out, QString& error) {
+bool read_file_bytes(const QString& path, std::vector<Byte>& out, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());

@@ -20,6 +20,6 @@ QString move_file_into_place(const QString& from, const QString& to);
 // Creates the folder (and its parents) when missing. Empty on success.
 QString ensure_folder(const QString& folder);
 
-bool read_whole_file(const QString& path, std::vector<Byte>& out, QString& error);
+bool read_file_bytes(const QString& path, std::vector<Byte>& out, QString& error);
 
 }  // namespace tavrin

@@ -120,7 +120,7 @@ bool parse_key_file(std::string_view text, KeyFile& out, QString& error) {
 
 bool read_key_file(const QString& path, KeyFile& out, QString& error) {
     std::vector<Byte> bytes;
-    if (!read_whole_file(path, bytes, error)) return false;
+    if (!read_file_bytes(path, bytes, error)) return false;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!parse_key_file(text, out, error)) {
         error += QStringLiteral(" (%1)").arg(path);

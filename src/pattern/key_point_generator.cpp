@@ -1,20 +1,18 @@
 #include "key_point_generator.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include "extract_paths.h"
 #include "file_io.h"
+#include "shared/helpers/run_and_wait.h"
 #include "shared/ui_port.h"
 
 namespace tavrin {
 
 QString key_point_program_path(const QString& tools_folder) {
-    QString folder = tools_folder.isEmpty() ? QCoreApplication::applicationDirPath() : tools_folder;
-    if (!folder.endsWith(u'/')) folder += u'/';
-    return folder + kKeyPointProgram;
+    if (tools_folder.isEmpty()) return outside_program_path(kKeyPointProgram);
+    return tools_folder + (tools_folder.endsWith(u'/') ? QString() : QStringLiteral("/")) + kKeyPointProgram;
 }
 
 QString work_file(const QString& work_folder, const QString& name) {
@@ -22,7 +20,7 @@ QString work_file(const QString& work_folder, const QString& name) {
     return QDir(folder).filePath(name);
 }
 
-QString make_key_points(const KeyPointJob& job, const std::vector<Byte>& pgm, UiPort* ui) {
+QString make_key_points(const KeyPointJob& job, const std::vector<Byte>& pgm, UiPort& ui) {
     // An old anim.key goes first, whatever happens next, so it can never pass for this
     // extract's key points.
     const QString key_file = work_file(job.work_folder, kKeyPointOutputName);
@@ -35,24 +33,11 @@ QString make_key_points(const KeyPointJob& job, const std::vector<Byte>& pgm, Ui
         return QStringLiteral("The key-point generator %1 is missing or cannot be run.").arg(program);
     if (QString e = write_file_atomically(work_file(job.work_folder, kKeyPointInputName), pgm); !e.isEmpty()) return e;
 
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments({kKeyPointInputName, kKeyPointOutputName});
-    process.setWorkingDirectory(job.work_folder.isEmpty() ? QDir::currentPath() : job.work_folder);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start();
-    if (!process.waitForStarted())
-        return QStringLiteral("The key-point generator %1 did not start: %2").arg(program, process.errorString());
-    while (!process.waitForFinished(100)) {
-        if (process.state() == QProcess::NotRunning) break;
-        if (ui) ui->pump_events();
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        const QString why = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        return QStringLiteral("The key-point generator failed (exit code %1)%2")
-            .arg(process.exitCode())
-            .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why);
-    }
+    const RunOutcome run = run_and_wait(ui, program, {kKeyPointInputName, kKeyPointOutputName},
+                                        job.work_folder.isEmpty() ? QDir::currentPath() : job.work_folder);
+    if (!run.ran()) return QStringLiteral("The key-point generator failed: %1").arg(run.error);
+    if (*run.exit_code != 0)
+        return QStringLiteral("The key-point generator failed (exit code %1).").arg(*run.exit_code);
     if (!QFileInfo::exists(key_file)) return QStringLiteral("The key-point generator left no %1.").arg(key_file);
     return {};
 }

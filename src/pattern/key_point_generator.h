@@ -24,6 +24,6 @@ QString work_file(const QString& work_folder, const QString& name);
 // Deletes any anim.key left from an earlier run, writes anim.pgm (`pgm`), runs MakeKeys
 // and waits, letting `ui` handle events every 100 ms. Empty when anim.key exists
 // afterwards, otherwise the reason, so a missing or stale key file is never filed.
-QString make_key_points(const KeyPointJob& job, const std::vector<Byte>& pgm, UiPort* ui);
+QString make_key_points(const KeyPointJob& job, const std::vector<Byte>& pgm, UiPort& ui);
 
 }  // namespace tavrin

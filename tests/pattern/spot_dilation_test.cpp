@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include "pattern/spot_dilation.h"
+#include "shared/helpers/set_bit.h"
 
 namespace {
 
@@ -74,14 +75,16 @@ TEST(BitMap, BitNumberingOfTheCorners) {
     EXPECT_EQ(image_of(map), image);
 }
 
-TEST(BitMap, SetBitIgnoresBitsOutsideTheArray) {
-    BitMap map{};
-    set_map_bit(map.data(), kBitMapLongs, -1);
-    set_map_bit(map.data(), kBitMapLongs, 87616);
-    EXPECT_EQ(map, BitMap{});
-    set_map_bit(map.data(), kBitMapLongs, 31);
-    set_map_bit(map.data(), kBitMapLongs, 31);
-    EXPECT_EQ(map[0], INT32_MIN);
+// The maps agree with the shared bit-array helper, bit for bit.
+TEST(BitMap, MatchesSetBit) {
+    DilationImage image(kDilationSide, kDilationSide, 0);
+    BitMap want{};
+    for (int y = 1; y <= kDilationSide; y += 7)
+        for (int x = (y % 5) + 1; x <= kDilationSide; x += 3) {
+            image(y, x) = 1;
+            set_bit(want, std::int64_t(y - 1) * kDilationSide + (x - 1));
+        }
+    EXPECT_EQ(bit_map_of(image), want);
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ TEST(MakeKeys, PgmReaderRefusesOtherImages) {
 
 // The program as the extract saver runs it: from its own folder, in a work folder.
 TEST(MakeKeys, ProgramRunReplacesStaleKeyFile) {
+    tavrin::testing::ScriptedUiPort ui;
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     const QString key_path = QDir(work.path()).filePath("anim.key");
@@ -113,7 +114,7 @@ TEST(MakeKeys, ProgramRunReplacesStaleKeyFile) {
         stale.write("1 128\r\nstale\r\n");
     }
     const KeyPointJob job{QStringLiteral(MAKEKEYS_DIR), work.path()};
-    ASSERT_EQ(make_key_points(job, pgm_bytes(spotted_extract()), nullptr), QString());
+    ASSERT_EQ(make_key_points(job, pgm_bytes(spotted_extract()), ui), QString());
     KeyFile file;
     QString error;
     ASSERT_TRUE(read_key_file(key_path, file, error)) << error.toStdString();
@@ -122,6 +123,7 @@ TEST(MakeKeys, ProgramRunReplacesStaleKeyFile) {
 }
 
 TEST(MakeKeys, FailedRunLeavesNoKeyFile) {
+    tavrin::testing::ScriptedUiPort ui;
     QTemporaryDir work;
     const QString key_path = QDir(work.path()).filePath("anim.key");
     const auto write_stale = [&] {
@@ -131,12 +133,12 @@ TEST(MakeKeys, FailedRunLeavesNoKeyFile) {
     };
     write_stale();
     const std::vector<Byte> not_an_image = {'P', '5', ' ', '9'};
-    const QString error = make_key_points({QStringLiteral(MAKEKEYS_DIR), work.path()}, not_an_image, nullptr);
+    const QString error = make_key_points({QStringLiteral(MAKEKEYS_DIR), work.path()}, not_an_image, ui);
     EXPECT_TRUE(error.contains("exit code 1")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(key_path));
 
     write_stale();
-    const QString missing = make_key_points({work.path(), work.path()}, pgm_bytes(spotted_extract()), nullptr);
+    const QString missing = make_key_points({work.path(), work.path()}, pgm_bytes(spotted_extract()), ui);
     EXPECT_TRUE(missing.contains("missing")) << missing.toStdString();
     EXPECT_FALSE(QFile::exists(key_path));
 }
