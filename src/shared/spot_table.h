@@ -3,6 +3,7 @@
 // exclusion flag, `spot_count` of them valid. After the spot stage it is sorted by
 // score, highest first, with at most 100 rows.
 #include <array>
+#include <cstddef>
 #include "numeric_types.h"
 
 namespace tavrin {
