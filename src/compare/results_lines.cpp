@@ -18,7 +18,7 @@ bool ResultsLineReader::next(QByteArrayView& line) {
     } else if (d[i] == '\n') {
         pos_ = i + 1;
     } else {
-        pos_ = i + 2;  // CR or NUL: the next byte is dropped
+        pos_ = (i + 1 < size && d[i + 1] == '\n') ? i + 2 : i + 1;  // CR LF, NUL LF
     }
     return true;
 }

@@ -8,9 +8,10 @@
 
 namespace tavrin {
 
-// Splits the bytes of a results file into lines the way the program's line reader
-// does: CR or NUL ends a line and the byte after it (the LF of CR LF) is dropped; a
-// lone LF ends a line too; the end of the data ends the last line.
+// Splits the bytes of a results file into lines by the rule of the program's line
+// reader (read_a_line): a line ends at CR, NUL or LF, or at the end of the data; an LF
+// straight after a CR or NUL belongs to that line end. The whole file is held in
+// memory, as results files are read at database speed.
 class ResultsLineReader {
 public:
     explicit ResultsLineReader(QByteArray data) : data_(std::move(data)) {}

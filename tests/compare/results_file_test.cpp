@@ -75,8 +75,8 @@ TEST(ResultsLines, ReaderEndsLinesLikeTheProgramsLineReader) {
     using L = std::vector<QByteArray>;
     EXPECT_EQ(split_lines("ab\r\ncd"), (L{"ab", "cd"}));
     EXPECT_EQ(split_lines("ab\ncd\n"), (L{"ab", "cd"}));       // lone LF ends a line too
-    EXPECT_EQ(split_lines("ab\rxcd"), (L{"ab", "cd"}));        // CR drops the next byte
-    EXPECT_EQ(split_lines(QByteArray("ab\0xcd", 6)), (L{"ab", "cd"}));  // NUL like CR
+    EXPECT_EQ(split_lines("ab\rxcd"), (L{"ab", "xcd"}));       // a lone CR loses no byte
+    EXPECT_EQ(split_lines(QByteArray("ab\0\ncd", 6)), (L{"ab", "cd"}));  // NUL like CR
     EXPECT_EQ(split_lines("ab\r\n\r\ncd\r\n"), (L{"ab", "", "cd"}));
     EXPECT_EQ(split_lines(""), L{});
 }
