@@ -19,7 +19,7 @@ int change_p_to_v(CompareRun& run) {
     // left pending to be compared (and counted in the statistics) again, and a cell
     // that turned pending meanwhile is not moved uncompared.
     int moved = 0;
-    CompareTransaction tx(run.queries);
+    ProjectDatabase::Transaction tx(run.queries.project());
     for (const QString& cell : run.compared_cells())
         if (run.queries.move_pending_to_visual(cell)) ++moved;
     tx.commit();

@@ -132,7 +132,7 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                 run.progress.set_caption(spec.first_caption);
                 {
                     const size_t n = std::min(pending.size(), size_t(*batch));
-                    CompareTransaction tx(run.queries);
+                    ProjectDatabase::Transaction tx(run.queries.project());
                     for (size_t k = 0; k < n; ++k) {
                         for (const QString& letter : spec.distribution_letters)
                             if (!letter.isEmpty()) run.queries.ensure_distribution_row(pending[k] + "." + letter);

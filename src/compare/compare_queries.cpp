@@ -7,15 +7,13 @@
 namespace tavrin {
 
 void exec_or_throw(QSqlQuery& q, const char* what) {
-    if (!q.exec())
-        throw CompareDatabaseError(std::string(what) + ": " + q.lastError().text().toStdString());
+    if (!q.exec()) throw DatabaseError(QString::fromUtf8(what) + QStringLiteral(": ") + q.lastError().text());
 }
 
 QSqlQuery prepare_or_throw(const QSqlDatabase& db, const QString& sql, const char* what) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw CompareDatabaseError(std::string(what) + ": " + q.lastError().text().toStdString());
+    if (!q.prepare(sql)) throw DatabaseError(QString::fromUtf8(what) + QStringLiteral(": ") + q.lastError().text());
     return q;
 }
 
@@ -114,14 +112,5 @@ bool CompareQueries::move_pending_to_visual(const QString& cell) {
     exec_or_throw(q, "moving a compared cell to V");
     return q.numRowsAffected() > 0;
 }
-
-void CompareQueries::begin() {
-    if (!db_.transaction())
-        throw CompareDatabaseError("starting a transaction: " + db_.lastError().text().toStdString());
-}
-void CompareQueries::commit() {
-    if (!db_.commit()) throw CompareDatabaseError("committing: " + db_.lastError().text().toStdString());
-}
-void CompareQueries::rollback() { db_.rollback(); }
 
 }  // namespace tavrin

@@ -6,28 +6,23 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 #include "compare/normscore.h"
+#include "shared/database/project_database.h"
 
 class QSqlQuery;
 
 namespace tavrin {
 
-// A database operation of the comparison failed; the text names the query and the
-// driver's error.
-struct CompareDatabaseError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Runs a prepared query; throws CompareDatabaseError naming `what` when it fails.
+// Runs a prepared query; throws DatabaseError naming `what` when it fails.
 void exec_or_throw(QSqlQuery& q, const char* what);
 QSqlQuery prepare_or_throw(const QSqlDatabase& db, const QString& sql, const char* what);
 
 class CompareQueries {
 public:
-    explicit CompareQueries(QSqlDatabase db) : db_(std::move(db)) {}
+    explicit CompareQueries(ProjectDatabase& db) : project_(db), db_(db.connection()) {}
 
+    ProjectDatabase& project() { return project_; }
     QSqlDatabase& database() { return db_; }
 
     // q_pending_cells: pending cells of the aspect letter and side, ordered by cell.
@@ -49,33 +44,11 @@ public:
     // "P" becomes "V" for the cell; false when it was not pending.
     bool move_pending_to_visual(const QString& cell);
 
-    void begin();
-    void commit();
-    void rollback();
-
 private:
     std::vector<QString> cell_list(QSqlQuery& q, const char* what);
 
+    ProjectDatabase& project_;
     QSqlDatabase db_;
-};
-
-// Commits on commit(), rolls back when left without it (an exception on the way).
-class CompareTransaction {
-public:
-    explicit CompareTransaction(CompareQueries& q) : q_(q) { q_.begin(); }
-    CompareTransaction(const CompareTransaction&) = delete;
-    CompareTransaction& operator=(const CompareTransaction&) = delete;
-    ~CompareTransaction() {
-        if (!done_) q_.rollback();
-    }
-    void commit() {
-        q_.commit();
-        done_ = true;
-    }
-
-private:
-    CompareQueries& q_;
-    bool done_ = false;
 };
 
 }  // namespace tavrin

@@ -16,8 +16,8 @@ namespace tavrin {
 
 class CompareRun {
 public:
-    CompareRun(SharedState& state, UiPort& ui, CompareProgress& progress, QSqlDatabase db, CompareOptions options)
-        : state(state), ui(ui), progress(progress), queries(std::move(db)), options(std::move(options)) {}
+    CompareRun(SharedState& state, UiPort& ui, CompareProgress& progress, ProjectDatabase& db, CompareOptions options)
+        : state(state), ui(ui), progress(progress), queries(db), options(std::move(options)) {}
 
     SharedState& state;
     UiPort& ui;

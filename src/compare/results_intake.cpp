@@ -28,21 +28,13 @@ void clear_pretemp(const QSqlDatabase& db, const QString& aspect_side) {
 
 }  // namespace
 
-IntakeReport add_results_to_tables(CompareRun& run, const QString& aspect, const QString& side,
-                                   const QString& letter) {
+IntakeReport load_results(CompareRun& run, const QString& aspect, const QString& side, const QString& letter) {
     IntakeReport report;
     const QString path = run.results_path(aspect, side, letter);
-    run.progress.set_caption(QStringLiteral("adding ") + letter + QStringLiteral(" type results for ") + aspect +
-                             QStringLiteral(" ") + side + QStringLiteral(" to distribution and pretemp tables"));
-
     const QString aspect_side = aspect + side;
     const QString dot_letter = QStringLiteral(".") + letter;
     const bool test_run = run.state.in_test_run;
     QSqlDatabase& db = run.queries.database();
-
-    CompareTransaction tx(run.queries);
-    // Rows left by an intake that never finished must not mix with this file's.
-    clear_pretemp(db, aspect_side);
 
     CellDirectory cells(run.state, db);
     DistributionSums sums(db);
@@ -94,6 +86,21 @@ IntakeReport add_results_to_tables(CompareRun& run, const QString& aspect, const
     }
 
     sums.flush();
+    return report;
+}
+
+IntakeReport add_results_to_tables(CompareRun& run, const QString& aspect, const QString& side,
+                                   const QString& letter) {
+    const QString path = run.results_path(aspect, side, letter);
+    run.progress.set_caption(QStringLiteral("adding ") + letter + QStringLiteral(" type results for ") + aspect +
+                             QStringLiteral(" ") + side + QStringLiteral(" to distribution and pretemp tables"));
+    const QString aspect_side = aspect + side;
+    QSqlDatabase& db = run.queries.database();
+
+    ProjectDatabase::Transaction tx(run.queries.project());
+    // Rows left by an intake that never finished must not mix with this file's.
+    clear_pretemp(db, aspect_side);
+    IntakeReport report = load_results(run, aspect, side, letter);
     report.candidates = standardise(run, aspect, side, letter);
     clear_pretemp(db, aspect_side);
     tx.commit();

@@ -23,8 +23,12 @@ struct IntakeReport {
 
 // Reads <work folder><aspect><side><letter>_results.txt (a missing file counts as
 // empty). Lines it cannot use are counted, and one message names their number and
-// the first of them. Database errors throw CompareDatabaseError after rolling back.
+// the first of them. Database errors throw DatabaseError after rolling back.
 IntakeReport add_results_to_tables(CompareRun& run, const QString& aspect, const QString& side,
                                    const QString& letter);
+
+// The first half of the intake, inside the caller's transaction: the file's lines
+// into `distribution` and `pretemp` (no standardise, no clearing, no message).
+IntakeReport load_results(CompareRun& run, const QString& aspect, const QString& side, const QString& letter);
 
 }  // namespace tavrin
