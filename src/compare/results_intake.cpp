@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QVariant>
+#include "compare/batched_insert.h"
 #include "compare/cell_directory.h"
 #include "compare/distribution_sums.h"
 #include "compare/pair_orientation.h"
@@ -38,11 +39,11 @@ IntakeReport load_results(CompareRun& run, const QString& aspect, const QString&
 
     CellDirectory cells(run.state, db);
     DistributionSums sums(db);
-    QSqlQuery insert_pretemp = prepare_or_throw(db,
-                                                QStringLiteral("INSERT INTO pretemp (pname, fname, score, AspectSide) "
-                                                               "VALUES (:pPname, :pFname, :pScore, :pAspectSide)"),
-                                                "q_insert_pretemp");
-    insert_pretemp.bindValue(QStringLiteral(":pAspectSide"), aspect_side);
+    BatchedInsert insert_pretemp(db, QStringLiteral("pretemp"),
+                                 {QStringLiteral("pname"), QStringLiteral("fname"), QStringLiteral("score"),
+                                  QStringLiteral("AspectSide")},
+                                 "q_insert_pretemp");
+    const QVariant aspect_side_value(aspect_side);
 
     ResultsLineReader reader(read_whole_file(path));
     ResultsBlock block = ResultsBlock::None;
@@ -78,13 +79,12 @@ IntakeReport load_results(CompareRun& run, const QString& aspect, const QString&
         if (!(line.score > 0)) continue;
 
         const bool swapped = pair_is_swapped(block, line.first, line.second);
-        insert_pretemp.bindValue(QStringLiteral(":pPname"), swapped ? second->cell_no : first->cell_no);
-        insert_pretemp.bindValue(QStringLiteral(":pFname"), swapped ? first->cell_no : second->cell_no);
-        insert_pretemp.bindValue(QStringLiteral(":pScore"), tagged_score(line.score, swapped));
-        exec_or_throw(insert_pretemp, "q_insert_pretemp");
+        insert_pretemp.add({swapped ? second->cell_no : first->cell_no, swapped ? first->cell_no : second->cell_no,
+                            tagged_score(line.score, swapped), aspect_side_value});
         ++report.stored;
     }
 
+    insert_pretemp.flush();
     sums.flush();
     return report;
 }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
+#include "compare/batched_insert.h"
 #include "compare/cell_directory.h"
 #include "compare/image_name.h"
 #include "compare/normscore.h"
@@ -99,10 +100,10 @@ long long standardise(CompareRun& run, const QString& aspect, const QString& sid
 
     CellDirectory cells(run.state, db);
     RoleStatsReader stats(db);
-    QSqlQuery insert = prepare_or_throw(db,
-                                        QStringLiteral("INSERT INTO temp (imgPname, imgFname, pname, fname, score) "
-                                                       "VALUES (:pImgPname, :pImgFname, :pPname, :pFname, :pScore)"),
-                                        "q_insert_temp");
+    BatchedInsert insert(db, QStringLiteral("temp"),
+                         {QStringLiteral("imgPname"), QStringLiteral("imgFname"), QStringLiteral("pname"),
+                          QStringLiteral("fname"), QStringLiteral("score")},
+                         "q_insert_temp");
     const QString dot_letter = QStringLiteral(".") + letter;
     long long written = 0;
     for (const Pair& p : pairs) {
@@ -117,14 +118,11 @@ long long standardise(CompareRun& run, const QString& aspect, const QString& sid
             score = float(normscore(float(p.maxscore), stats.right(right_cell + dot_letter),
                                     stats.left(left_cell + dot_letter), model, prior));
         }
-        insert.bindValue(QStringLiteral(":pImgPname"), image_name_of_cell(pending));
-        insert.bindValue(QStringLiteral(":pImgFname"), image_name_of_cell(other));
-        insert.bindValue(QStringLiteral(":pPname"), pending + dot_letter);
-        insert.bindValue(QStringLiteral(":pFname"), other);
-        insert.bindValue(QStringLiteral(":pScore"), double(score));
-        exec_or_throw(insert, "q_insert_temp");
+        insert.add({image_name_of_cell(pending), image_name_of_cell(other), pending + dot_letter, other,
+                    double(score)});
         ++written;
     }
+    insert.flush();
     return written;
 }
 
