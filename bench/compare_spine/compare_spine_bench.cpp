@@ -16,6 +16,7 @@
 #include "compare/results_intake.h"
 #include "compare/standardise.h"
 #include "shared/database/project_database.h"
+#include "shared/database/project_queries.h"
 
 using namespace tavrin;
 
@@ -95,7 +96,9 @@ void bench_intake() {
     SilentCompareProgress progress;
     CompareOptions options;
     options.work_folder = dir.path() + "/";
-    CompareRun run(state, ui, progress, db, options);
+    ProjectQueries queries(db);
+    queries.prepare_queries({});
+    CompareRun run(state, ui, progress, db, queries, options);
     {
         // The two halves apart, rolled back afterwards.
         ProjectDatabase::Transaction tx(db);
@@ -163,7 +166,9 @@ void bench_legcode_driver() {
     SilentCompareProgress progress;
     CompareOptions options;
     options.work_folder = dir.path() + "/";
-    CompareRun run(state, ui, progress, db, options);
+    ProjectQueries queries(db);
+    queries.prepare_queries({});
+    CompareRun run(state, ui, progress, db, queries, options);
     Timer t;
     compare_legcodes(run);
     double s = t.cpu_s();

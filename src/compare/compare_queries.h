@@ -2,13 +2,16 @@
 // The database work of the comparison frame that is not part of the results intake:
 // pending and library cells of an aspect letter and side, `distribution` rows, the
 // codes of a leg-code cell, the `stats` model and the move of compared cells to "V".
-// Every value reaches SQL as a bound parameter.
+// The parameter queries of the Start press (ProjectQueries, prepare_queries() done)
+// serve where they fit; the one statement of its own (the conditional move to "V")
+// binds its values like every other.
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
 #include <vector>
 #include "compare/normscore.h"
 #include "shared/database/project_database.h"
+#include "shared/database/project_queries.h"
 
 class QSqlQuery;
 
@@ -20,9 +23,11 @@ QSqlQuery prepare_or_throw(const QSqlDatabase& db, const QString& sql, const cha
 
 class CompareQueries {
 public:
-    explicit CompareQueries(ProjectDatabase& db) : project_(db), db_(db.connection()) {}
+    CompareQueries(ProjectDatabase& db, ProjectQueries& queries)
+        : project_(db), queries_(queries), db_(db.connection()) {}
 
     ProjectDatabase& project() { return project_; }
+    ProjectQueries& project_queries() { return queries_; }
     QSqlDatabase& database() { return db_; }
 
     // q_pending_cells: pending cells of the aspect letter and side, ordered by cell.
@@ -41,13 +46,13 @@ public:
     // q_stats: the model of an aspect and algorithm letter; nothing without a row.
     std::optional<ScoreModel> stats(const QString& aspect, const QString& letter);
 
-    // "P" becomes "V" for the cell; false when it was not pending.
+    // "P" becomes "V" for the cell; false when it was not pending (any other code is
+    // left as it is).
     bool move_pending_to_visual(const QString& cell);
 
 private:
-    std::vector<QString> cell_list(QSqlQuery& q, const char* what);
-
     ProjectDatabase& project_;
+    ProjectQueries& queries_;
     QSqlDatabase db_;
 };
 

@@ -16,8 +16,10 @@ namespace tavrin {
 
 class CompareRun {
 public:
-    CompareRun(SharedState& state, UiPort& ui, CompareProgress& progress, ProjectDatabase& db, CompareOptions options)
-        : state(state), ui(ui), progress(progress), queries(db), options(std::move(options)) {}
+    // `queries` must have been prepared (prepare_queries of the Start press).
+    CompareRun(SharedState& state, UiPort& ui, CompareProgress& progress, ProjectDatabase& db,
+               ProjectQueries& queries, CompareOptions options)
+        : state(state), ui(ui), progress(progress), queries(db, queries), options(std::move(options)) {}
 
     SharedState& state;
     UiPort& ui;

@@ -26,8 +26,10 @@ struct CompareHarness {
     ScriptedUiPort ui;
     RecordingProgress progress;
     CompareOptions options;
+    ProjectQueries queries{fixture.db()};
 
     CompareHarness() {
+        queries.prepare_queries({});
         options.work_folder = fixture.folder();
         state.algy_letters.legcode = QStringLiteral("h");
         set_aspects({{"Head", "HD", "none", "black_stripe", "20", "False"},
@@ -41,7 +43,7 @@ struct CompareHarness {
 
     // A run with the options as they are now.
     std::unique_ptr<CompareRun> run() {
-        return std::make_unique<CompareRun>(state, ui, progress, fixture.db(), options);
+        return std::make_unique<CompareRun>(state, ui, progress, fixture.db(), queries, options);
     }
 
     QString path(const QString& aspect, const QString& side, const QString& letter) const {

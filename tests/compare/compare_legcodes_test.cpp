@@ -34,8 +34,8 @@ TEST_F(LegCodeTest, MultiCoreRunWritesTheResultsFile) {
     compare_legcodes(*run);
     EXPECT_EQ(h.read_file("LegCode", "M", "h"),
               QByteArray("$ pending pending\r\nIMG001_LC,IMG004_LC,3\r\n$ pending library\r\n"
-                         "IMG001_LC,IMG003_LC,3\r\nIMG001_LC,IMG002_LC,4\r\n"
-                         "IMG004_LC,IMG003_LC,2\r\nIMG004_LC,IMG002_LC,3\r\n"));
+                         "IMG001_LC,IMG002_LC,4\r\nIMG001_LC,IMG003_LC,3\r\n"
+                         "IMG004_LC,IMG002_LC,3\r\nIMG004_LC,IMG003_LC,2\r\n"));
     EXPECT_EQ(h.progress.captions,
               (std::vector<QString>{"legcodes: adding new distribution records",
                                     "comparison of 2 new LegCode  strings with each other",
