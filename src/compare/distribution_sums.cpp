@@ -5,8 +5,9 @@
 
 namespace tavrin {
 
-DistributionSums::DistributionSums(const QSqlDatabase& db)
-    : read_(prepare_or_throw(db,
+DistributionSums::DistributionSums(const QSqlDatabase& db, const QString& letter)
+    : dot_letter_(QStringLiteral(".") + letter),
+      read_(prepare_or_throw(db,
                              QStringLiteral("SELECT rowid, Ln, Ls, Lss, Rn, Rs, Rss FROM distribution "
                                             "WHERE filename = :pFilename"),
                              "q_distribution")),
@@ -15,11 +16,11 @@ DistributionSums::DistributionSums(const QSqlDatabase& db)
                                              "Rn = :pRn, Rs = :pRs, Rss = :pRss WHERE rowid = :pRow"),
                               "q_distribution_add_left/right")) {}
 
-const std::vector<int>& DistributionSums::rows_of(const QString& filename) {
-    auto it = by_name_.find(filename);
+const std::vector<int>& DistributionSums::rows_of(const QString& cell) {
+    auto it = by_name_.find(cell);
     if (it != by_name_.end()) return *it;
     std::vector<int> found;
-    read_.bindValue(QStringLiteral(":pFilename"), filename);
+    read_.bindValue(QStringLiteral(":pFilename"), cell + dot_letter_);
     exec_or_throw(read_, "q_distribution");
     while (read_.next()) {
         qlonglong rowid = read_.value(0).toLongLong();
@@ -41,11 +42,11 @@ const std::vector<int>& DistributionSums::rows_of(const QString& filename) {
         found.push_back(int(rows_.size() - 1));
     }
     read_.finish();
-    return *by_name_.insert(filename, std::move(found));
+    return *by_name_.insert(cell, std::move(found));
 }
 
-void DistributionSums::add_left(const QString& filename, double score) {
-    for (int k : rows_of(filename)) {
+void DistributionSums::add_left(const QString& cell, double score) {
+    for (int k : rows_of(cell)) {
         Row& r = rows_[size_t(k)];
         r.ln += 1;
         r.ls += score;
@@ -54,8 +55,8 @@ void DistributionSums::add_left(const QString& filename, double score) {
     }
 }
 
-void DistributionSums::add_right(const QString& filename, double score) {
-    for (int k : rows_of(filename)) {
+void DistributionSums::add_right(const QString& cell, double score) {
+    for (int k : rows_of(cell)) {
         Row& r = rows_[size_t(k)];
         r.rn += 1;
         r.rs += score;

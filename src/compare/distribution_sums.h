@@ -13,12 +13,13 @@ namespace tavrin {
 
 class DistributionSums {
 public:
-    explicit DistributionSums(const QSqlDatabase& db);
+    // The rows of `letter`: a cell's row has the filename cell & "." & letter.
+    DistributionSums(const QSqlDatabase& db, const QString& letter);
 
-    // q_distribution_add_left / q_distribution_add_right: nothing for a filename
-    // without a row.
-    void add_left(const QString& filename, double score);
-    void add_right(const QString& filename, double score);
+    // q_distribution_add_left / q_distribution_add_right on the cell's row: nothing
+    // for a cell without a row.
+    void add_left(const QString& cell, double score);
+    void add_right(const QString& cell, double score);
 
     // Writes every changed row.
     void flush();
@@ -29,8 +30,9 @@ private:
         double ln = 0, ls = 0, lss = 0, rn = 0, rs = 0, rss = 0;
         bool changed = false;
     };
-    const std::vector<int>& rows_of(const QString& filename);
+    const std::vector<int>& rows_of(const QString& cell);
 
+    QString dot_letter_;
     QSqlQuery read_;
     QSqlQuery write_;
     QHash<QString, std::vector<int>> by_name_;

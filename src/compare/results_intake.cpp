@@ -33,12 +33,11 @@ IntakeReport load_results(CompareRun& run, const QString& aspect, const QString&
     IntakeReport report;
     const QString path = run.results_path(aspect, side, letter);
     const QString aspect_side = aspect + side;
-    const QString dot_letter = QStringLiteral(".") + letter;
     const bool test_run = run.state.in_test_run;
     QSqlDatabase& db = run.queries.database();
 
     CellDirectory cells(run.state, db);
-    DistributionSums sums(db);
+    DistributionSums sums(db, letter);
     BatchedInsert insert_pretemp(db, QStringLiteral("pretemp"),
                                  {QStringLiteral("pname"), QStringLiteral("fname"), QStringLiteral("score"),
                                   QStringLiteral("AspectSide")},
@@ -73,8 +72,8 @@ IntakeReport load_results(CompareRun& run, const QString& aspect, const QString&
                 ++report.same_animal;
                 continue;
             }
-            sums.add_left(line.first + dot_letter, line.score);
-            sums.add_right(line.second + dot_letter, line.score);
+            sums.add_left(line.first, line.score);
+            sums.add_right(line.second, line.score);
         }
         if (!(line.score > 0)) continue;
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
+#include <unordered_map>
 #include "compare/batched_insert.h"
 #include "compare/cell_directory.h"
 #include "compare/image_name.h"
@@ -105,21 +106,31 @@ long long standardise(CompareRun& run, const QString& aspect, const QString& sid
                           QStringLiteral("fname"), QStringLiteral("score")},
                          "q_insert_temp");
     const QString dot_letter = QStringLiteral(".") + letter;
+    // Name, image name and name with letter of each cell, made once per cell.
+    struct Names {
+        QString cell, image, with_letter;
+    };
+    std::unordered_map<int, Names> names;  // entries stay in place as it grows
+    auto names_of = [&](int cell_no) -> const Names& {
+        auto it = names.find(cell_no);
+        if (it != names.end()) return it->second;
+        QString cell = cells.name_of(cell_no);
+        return names.emplace(cell_no, Names{cell, image_name_of_cell(cell), cell + dot_letter}).first->second;
+    };
     long long written = 0;
     for (const Pair& p : pairs) {
-        const QString pending = cells.name_of(p.pname);
-        const QString other = cells.name_of(p.fname);
+        const Names& pn = names_of(p.pname);
+        const Names& fn = names_of(p.fname);
+        const QString& other = fn.cell;
         float score = float(p.maxscore);
         if (standardising && model_usable) {
             // The tag tells which cell was first in the line that gave the best score.
             const bool swapped = tagged_score_is_swapped(p.maxscore);
-            const QString& left_cell = swapped ? other : pending;
-            const QString& right_cell = swapped ? pending : other;
-            score = float(normscore(float(p.maxscore), stats.right(right_cell + dot_letter),
-                                    stats.left(left_cell + dot_letter), model, prior));
+            const QString& left = swapped ? fn.with_letter : pn.with_letter;
+            const QString& right = swapped ? pn.with_letter : fn.with_letter;
+            score = float(normscore(float(p.maxscore), stats.right(right), stats.left(left), model, prior));
         }
-        insert.add({image_name_of_cell(pending), image_name_of_cell(other), pending + dot_letter, other,
-                    double(score)});
+        insert.add({pn.image, fn.image, pn.with_letter, other, double(score)});
         ++written;
     }
     insert.flush();

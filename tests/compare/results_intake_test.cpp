@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include "compare/pair_orientation.h"
 #include "compare/results_intake.h"
 #include "compare/standardise.h"
 #include "compare_harness.h"
@@ -218,4 +220,33 @@ TEST_F(IntakeTest, StandardiseFallbacksForAMissingModelAndABadPrior) {
     double got = h.fixture.scalar("SELECT score FROM temp").toDouble();
     // Both cells have fewer than 20 scores: the worked value of the default prior.
     EXPECT_NEAR(got, 0.999647, 1e-6);
+}
+
+TEST(Intake, ManyCellsKeepTheirNamesScoresAndImages) {
+    CompareHarness h;
+    h.options.standardise = false;
+    auto name = [](const char* set, int k) { return QString("%1%2_X_HD").arg(set).arg(k, 3, 10, QChar('0')); };
+    QByteArray text = "$ pending library\r\n";
+    std::map<std::pair<QString, QString>, float> expected;
+    for (int p = 1; p <= 30; ++p) h.fixture.add_cell(name("P", p), name("P", p).left(6), "AP" + QString::number(p), "Head", "M", "P");
+    for (int q = 1; q <= 40; ++q) h.fixture.add_cell(name("L", q), name("L", q).left(6), "AL" + QString::number(q), "Head", "M", "L");
+    for (int p = 1; p <= 30; ++p)
+        for (int q = 1; q <= 40; ++q) {
+            double s = (p * 41 + q) / 10000.0;
+            text += (name("P", p) + "," + name("L", q) + "," + QString::number(s)).toUtf8() + "\r\n";
+            expected[{name("P", p) + ".h", name("L", q)}] = float(tagged_score(s, false));
+        }
+    h.write_file("Head", "M", "h", text);
+    auto run = h.run();
+    IntakeReport r = add_results_to_tables(*run, "Head", "M", "h");
+    EXPECT_EQ(r.candidates, 1200);
+    auto rows = h.fixture.rows("SELECT imgPname, imgFname, pname, fname, score FROM temp");
+    ASSERT_EQ(rows.size(), 1200u);
+    for (const auto& row : rows) {
+        auto it = expected.find({row[2].toString(), row[3].toString()});
+        ASSERT_NE(it, expected.end()) << row[2].toString().toStdString() << " " << row[3].toString().toStdString();
+        EXPECT_EQ(row[4].toDouble(), double(it->second));
+        EXPECT_EQ(row[0].toString(), row[2].toString().left(6));
+        EXPECT_EQ(row[1].toString(), row[3].toString().left(6));
+    }
 }
