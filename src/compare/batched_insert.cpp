@@ -1,0 +1,49 @@
+#include "compare/batched_insert.h"
+
+#include "compare/compare_queries.h"
+
+namespace tavrin {
+
+BatchedInsert::BatchedInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                             const char* what)
+    : db_(db), columns_(int(columns.size())), what_(what) {
+    head_ = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+            QStringLiteral(") VALUES ");
+    QStringList marks;
+    for (int i = 0; i < columns_; ++i) marks << QStringLiteral("?");
+    row_marks_ = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    values_.reserve(size_t(kRowsPerStatement * columns_));
+}
+
+QSqlQuery& BatchedInsert::statement(int rows) {
+    auto make = [&] {
+        QStringList all;
+        for (int r = 0; r < rows; ++r) all << row_marks_;
+        return prepare_or_throw(db_, head_ + all.join(QStringLiteral(", ")), what_);
+    };
+    if (rows == kRowsPerStatement) {
+        if (!full_) full_.emplace(make());
+        return *full_;
+    }
+    if (!partial_ || partial_rows_ != rows) {
+        partial_.emplace(make());
+        partial_rows_ = rows;
+    }
+    return *partial_;
+}
+
+void BatchedInsert::add(std::initializer_list<QVariant> row) {
+    for (const QVariant& v : row) values_.push_back(v);
+    if (values_.size() >= size_t(kRowsPerStatement * columns_)) flush();
+}
+
+void BatchedInsert::flush() {
+    if (values_.empty()) return;
+    const int rows = int(values_.size()) / columns_;
+    QSqlQuery& q = statement(rows);
+    for (int i = 0; i < int(values_.size()); ++i) q.bindValue(i, values_[size_t(i)]);
+    exec_or_throw(q, what_);
+    values_.clear();
+}
+
+}  // namespace tavrin

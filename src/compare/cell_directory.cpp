@@ -1,0 +1,58 @@
+#include "compare/cell_directory.h"
+
+#include <QVariant>
+#include "compare/compare_queries.h"
+
+namespace tavrin {
+
+CellDirectory::CellDirectory(const SharedState& state, const QSqlDatabase& db)
+    : state_(state),
+      by_name_(prepare_or_throw(db,
+                                QStringLiteral("SELECT c.cell_no, c.cell, e.ID FROM cells c "
+                                               "LEFT JOIN image i ON i.image = c.image "
+                                               "LEFT JOIN encounter e ON e.encounter_no = i.encounter_no "
+                                               "WHERE c.cell = :pCell"),
+                                "q_cell_no")),
+      by_no_(prepare_or_throw(db, QStringLiteral("SELECT cell FROM cells WHERE cell_no = :pCell_no"),
+                              "cell name by number")) {}
+
+std::optional<CellDirectory::Cell> CellDirectory::find(const QString& name) {
+    auto it = cells_.constFind(name);
+    if (it != cells_.constEnd()) return *it;
+
+    std::optional<Cell> found;
+    by_name_.bindValue(QStringLiteral(":pCell"), name);
+    exec_or_throw(by_name_, "q_cell_no");
+    if (by_name_.next()) {
+        Cell c;
+        c.cell_no = by_name_.value(0).toInt();
+        QString stored_name = by_name_.value(1).toString();
+        c.id = by_name_.value(2).toString();
+        const auto& lookup = state_.cell_lookup;
+        if (c.cell_no >= 1 && size_t(c.cell_no) < lookup.size() &&
+            lookup[size_t(c.cell_no)].cell.compare(stored_name, Qt::CaseInsensitive) == 0 &&
+            !lookup[size_t(c.cell_no)].cell.isEmpty())
+            c.id = lookup[size_t(c.cell_no)].id;
+        names_.insert(c.cell_no, stored_name);
+        found = c;
+    }
+    by_name_.finish();
+    cells_.insert(name, found);
+    return found;
+}
+
+QString CellDirectory::name_of(int cell_no) {
+    const auto& lookup = state_.cell_lookup;
+    if (cell_no >= 1 && size_t(cell_no) < lookup.size() && !lookup[size_t(cell_no)].cell.isEmpty())
+        return lookup[size_t(cell_no)].cell;
+    auto it = names_.constFind(cell_no);
+    if (it != names_.constEnd()) return *it;
+    by_no_.bindValue(QStringLiteral(":pCell_no"), cell_no);
+    exec_or_throw(by_no_, "cell name by number");
+    QString name = by_no_.next() ? by_no_.value(0).toString() : QString();
+    by_no_.finish();
+    names_.insert(cell_no, name);
+    return name;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,41 @@
+#pragma once
+// Cell numbers, names and animal IDs for the results intake. Names seen once are
+// remembered for the rest of the intake (one database look-up per distinct cell).
+// IDs and names come from the shared cell lookup where it holds the cell, else from
+// the database.
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <optional>
+#include "shared/shared_state.h"
+
+namespace tavrin {
+
+class CellDirectory {
+public:
+    struct Cell {
+        int cell_no = 0;
+        QString id;  // animal ID; empty when unknown
+    };
+
+    CellDirectory(const SharedState& state, const QSqlDatabase& db);
+
+    // q_cell_no: nothing when table `cells` has no such cell.
+    std::optional<Cell> find(const QString& name);
+    // The cell name of a number (column 2 of the cell lookup); empty when unknown.
+    QString name_of(int cell_no);
+
+private:
+    const SharedState& state_;
+    QSqlQuery by_name_;
+    QSqlQuery by_no_;
+    QHash<QString, std::optional<Cell>> cells_;
+    QHash<int, QString> names_;
+};
+
+// Both cells show one animal: equal, known IDs.
+inline bool same_animal(const CellDirectory::Cell& a, const CellDirectory::Cell& b) {
+    return !a.id.isEmpty() && a.id == b.id;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,165 @@
+#include "compare/compare_frame.h"
+
+#include <QFile>
+#include <cmath>
+#include "compare/results_intake.h"
+
+namespace tavrin {
+
+namespace {
+
+bool text_to_bool(const QString& text) {
+    QString t = text.trimmed();
+    if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
+    if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || t.isEmpty()) return false;
+    bool ok = false;
+    double v = t.toDouble(&ok);
+    return ok && v != 0;
+}
+
+Integer text_to_integer(const QString& text) {
+    bool ok = false;
+    double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return 0;
+    v = std::nearbyint(v);  // halves to even
+    if (v < -32768 || v > 32767) return 0;
+    return Integer(v);
+}
+
+void set_aspect_state(SharedState& state, const AspectListRow& row, FrameSpec::AspectState which) {
+    if (which == FrameSpec::AspectState::None) return;
+    state.settings.pattern = row.pattern;
+    state.settings.cell_type = row.cell_type;
+    if (which == FrameSpec::AspectState::All) {
+        state.settings.all_green = text_to_bool(row.all_green);
+        state.settings.show_n_spots = text_to_integer(row.show_n_spots);
+    }
+}
+
+void finish(CompareRun& run, const FrameSpec& spec) {
+    run.progress.set_caption(spec.end_caption);
+    for (int i = 0; i < spec.end_beeps; ++i) run.ui.beep(0);
+}
+
+}  // namespace
+
+std::vector<AspectListRow> loaded_aspects(const SharedState& state) {
+    int n = std::clamp(state.aspect_count, 0, SharedState::kMaxAspects);
+    return std::vector<AspectListRow>(state.aspect_list.begin(), state.aspect_list.begin() + n);
+}
+
+std::vector<QString> sides_of(const AspectListRow& row, bool lateral_any_case) {
+    if (row.cell_type == QLatin1String("lateral") || (lateral_any_case && row.cell_type == QLatin1String("Lateral")))
+        return {QStringLiteral("L"), QStringLiteral("R")};
+    return {QStringLiteral("M")};
+}
+
+bool is_safe_file_part(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+}
+
+void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector<AspectListRow>& aspects,
+                       ComparisonStep& step) {
+    SharedState& state = run.state;
+    CompareLoop& loop = state.compare_loop;
+    run.progress.set_progress(0);
+
+    const std::optional<int> batch = parse_batch_size(run.options.batch_size_text);
+    if (!batch) {
+        run.ui.message(QStringLiteral("The batch size \"%1\" is not a whole number from 0 to 200; nothing was "
+                                      "compared.")
+                           .arg(run.options.batch_size_text),
+                       MsgButtons::Ok, MsgIcon::Exclamation);
+        finish(run, spec);
+        return;
+    }
+
+    for (const AspectListRow& row : aspects) {
+        loop.loop_aspect = row.aspect;
+        if (row.aspect == QLatin1String("Skin")) break;
+        loop.loop_aspect_letter = row.aspect_letter;
+        set_aspect_state(state, row, spec.aspect_state);
+
+        for (const QString& side : sides_of(row, spec.lateral_any_case)) {
+            loop.loop_side = side;
+            if (spec.skip_when_no_spots && text_to_integer(row.show_n_spots) == 0) continue;
+            if (run.options.multi_core &&
+                (run.options.multi_core_aspect != loop.loop_aspect || run.options.multi_core_side != loop.loop_side))
+                continue;
+
+            const QString file_part = results_file_name(loop.loop_aspect, loop.loop_side, spec.letter);
+            if (!is_safe_file_part(loop.loop_aspect) || !is_safe_file_part(spec.letter) ||
+                !is_safe_file_part(file_part)) {
+                run.ui.message(QStringLiteral("The results file name \"%1\" (aspect \"%2\") is not a usable file "
+                                              "name; aspect %2, side %3 was not compared.")
+                                   .arg(file_part, loop.loop_aspect, loop.loop_side),
+                               MsgButtons::Ok, MsgIcon::Exclamation);
+                continue;
+            }
+            const QString path = run.results_path(loop.loop_aspect, loop.loop_side, spec.letter);
+
+            if (*batch > 0) {
+                std::vector<QString> pending =
+                    run.options.real_time && spec.current_cell_only_in_real_time
+                        ? run.queries.pending_cell(loop.loop_aspect_letter, run.options.current_cell, loop.loop_side)
+                        : run.queries.pending_cells(loop.loop_aspect_letter, loop.loop_side);
+                if (pending.empty()) continue;  // nothing to compare, nothing to take in
+
+                if (QFile::exists(path)) {
+                    if (run.options.multi_core) {
+                        run.ui.message(QStringLiteral("previous ") + loop.loop_aspect + loop.loop_side + spec.letter +
+                                           QStringLiteral(" comparison results exist - run 'batch compare' with "
+                                                          "zero batch size"),
+                                       MsgButtons::Ok);
+                        run.ui.end_program();
+                    }
+                    QFile::remove(path);
+                }
+
+                std::unique_ptr<ResultsFileWriter> results;
+                if (spec.opens_results_file) {
+                    results = std::make_unique<ResultsFileWriter>(path);
+                    if (!results->is_open()) {
+                        run.ui.message(QStringLiteral("The results file %1 cannot be written (%2); aspect %3, "
+                                                      "side %4 was not compared.")
+                                           .arg(path, results->error_text(), loop.loop_aspect, loop.loop_side),
+                                       MsgButtons::Ok, MsgIcon::Critical);
+                        continue;
+                    }
+                }
+
+                run.progress.set_caption(spec.first_caption);
+                {
+                    const size_t n = std::min(pending.size(), size_t(*batch));
+                    ProjectDatabase::Transaction tx(run.queries.project());
+                    for (size_t k = 0; k < n; ++k) {
+                        for (const QString& letter : spec.distribution_letters)
+                            if (!letter.isEmpty()) run.queries.ensure_distribution_row(pending[k] + "." + letter);
+                    }
+                    tx.commit();
+                    for (size_t k = 0; k < n; ++k) run.mark_compared(pending[k]);
+                }
+
+                StepInput input(run, row, loop, *batch, std::move(pending), results.get(), path);
+                step.compare(input);
+
+                if (results && !results->close()) {
+                    run.ui.message(QStringLiteral("Writing the results file %1 failed; its scores for aspect %2, "
+                                                  "side %3 are not taken in.")
+                                       .arg(path, loop.loop_aspect, loop.loop_side),
+                                   MsgButtons::Ok, MsgIcon::Critical);
+                    QFile::remove(path);
+                    continue;
+                }
+                if (run.options.multi_core) continue;  // the run with batch size 0 takes it in
+            }
+
+            add_results_to_tables(run, loop.loop_aspect, loop.loop_side, spec.letter);
+            QFile::remove(path);
+        }
+    }
+    finish(run, spec);
+}
+
+}  // namespace tavrin

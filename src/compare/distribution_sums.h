@@ -1,0 +1,43 @@
+#pragma once
+// Running role statistics of the `distribution` rows touched by one intake. Each row
+// is read once, every score is added in file order exactly as the per-line updates
+// would add it (Ln + 1, Ls + score, Lss + score squared), and the rows are written
+// back once at the end. Rows are keyed by their row id, so names that differ only in
+// letter case (which the database treats as one filename) share one row.
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <vector>
+
+namespace tavrin {
+
+class DistributionSums {
+public:
+    // The rows of `letter`: a cell's row has the filename cell & "." & letter.
+    DistributionSums(const QSqlDatabase& db, const QString& letter);
+
+    // q_distribution_add_left / q_distribution_add_right on the cell's row: nothing
+    // for a cell without a row.
+    void add_left(const QString& cell, double score);
+    void add_right(const QString& cell, double score);
+
+    // Writes every changed row.
+    void flush();
+
+private:
+    struct Row {
+        qlonglong rowid = 0;
+        double ln = 0, ls = 0, lss = 0, rn = 0, rs = 0, rss = 0;
+        bool changed = false;
+    };
+    const std::vector<int>& rows_of(const QString& cell);
+
+    QString dot_letter_;
+    QSqlQuery read_;
+    QSqlQuery write_;
+    QHash<QString, std::vector<int>> by_name_;
+    QHash<qlonglong, int> by_rowid_;
+    std::vector<Row> rows_;
+};
+
+}  // namespace tavrin
