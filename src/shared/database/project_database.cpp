@@ -126,6 +126,10 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
                 !q.exec(QStringLiteral("PRAGMA busy_timeout=10000")) ||
+                // WAL with NORMAL sync stays consistent after a crash; a larger page
+                // cache keeps the intake's index updates in memory.
+                !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+                !q.exec(QStringLiteral("PRAGMA cache_size=-32000")) ||
                 !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
                 error = QStringLiteral("Cannot open project database \"%1\": %2").arg(path, q.lastError().text());
             }
