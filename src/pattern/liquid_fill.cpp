@@ -1,0 +1,235 @@
+#include "liquid_fill.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace tavrin {
+namespace {
+
+// Working state of one run. The per-seed maps are stamped with the seed's number
+// instead of being cleared for every seed: a cell is "set" when its stamp equals the
+// current one. Cells are flat indices (r - 1) * n + (c - 1).
+class Fill {
+public:
+    Fill(const Grid<Single>& surface)
+        : n_(surface.rows()),
+          v_(surface.data()),
+          pool_stamp_(surface.size(), 0),
+          front_stamp_(surface.size(), 0),
+          pool_list_(kMaxLevelCells + 1) {
+        front_.reserve(kMaxLevelCells);
+        new_front_.reserve(kMaxLevelCells);
+        stack_.reserve(kMaxFloodCells + 1);
+    }
+
+    // Raises the level over seed `s` until the basin ends, then marks the cells deeper
+    // than `avg_depth` below the stop level in `filled` (and `preview`).
+    void basin(int s, int avg_depth, Integer* filled, Byte* preview) {
+        ++stamp_;
+        stop_ = false;
+        const Single vs = v_[s];
+        int fill_level = 0;
+        std::int64_t basin_count = 0;
+        double basin_volume = 0;
+        basin_cells_.clear();
+        front_.assign(1, s);
+
+        while (!stop_) {
+            ++fill_level;
+            pool_volume_ = 0;
+            pool_count_ = 0;
+            new_front_.clear();
+            const Single level = Single(fill_level) + vs;
+
+            for (const int f : front_) {
+                if (level > v_[f]) {
+                    pool_stamp_[f] = stamp_;
+                    ++pool_count_;
+                    if (pool_count_ >= kMaxLevelCells) stop_ = true;
+                    pool_volume_ = double(vs) + pool_volume_ + double(fill_level) - double(v_[f]);
+                    pool_list_[size_t(pool_count_ - 1)] = f;
+                    flood(f, level);
+                    if (stop_) break;
+                } else if (!push_front(f)) {
+                    break;
+                }
+            }
+
+            // The level's cells lie more than one unit deep on average: the liquid has
+            // spilled into a deeper region.
+            if (double(pool_count_) < pool_volume_) {
+                if (basin_count == 0)
+                    stop_ = true;
+                else if (basin_volume / double(basin_count) > pool_volume_ * 50.0 / double(pool_count_))
+                    stop_ = true;
+            }
+            if (stop_) break;
+
+            basin_volume = double(basin_count) + basin_volume + pool_volume_;
+            basin_count += pool_count_;
+            front_.swap(new_front_);
+            basin_cells_.insert(basin_cells_.end(), pool_list_.begin(), pool_list_.begin() + pool_count_);
+        }
+
+        if (double(basin_count) < basin_volume) {
+            for (const int cell : basin_cells_) {
+                const Single depth = Single(double(fill_level) + double(vs) - double(v_[cell]));
+                if (depth > Single(avg_depth)) {
+                    filled[cell] = -1;
+                    preview[cell] = 1;
+                }
+            }
+        }
+    }
+
+private:
+    struct Frame {
+        int cell;
+        int next;  // 0..8: next cell of the 3 by 3 block to visit
+    };
+
+    bool on_ring(int cell) const {
+        const int r = cell / n_ + 1;
+        const int c = cell % n_ + 1;
+        return r <= 2 || r >= n_ - 1 || c <= 2 || c >= n_ - 1;
+    }
+
+    // Adds a cell to the next level's front; a front that outgrows its list ends the
+    // basin at its last accepted level, like the other limits.
+    bool push_front(int cell) {
+        if (int(new_front_.size()) >= kMaxLevelCells) {
+            stop_ = true;
+            return false;
+        }
+        new_front_.push_back(cell);
+        return true;
+    }
+
+    // Depth-first flood below `level` from `start`, visiting each 3 by 3 block rows
+    // outer, columns inner. The order decides which cells are listed and the order of
+    // the next front, so it follows the recursive description exactly. Once the basin
+    // is stopped nothing of this level is used any more, so the flood ends at once.
+    void flood(int start, Single level) {
+        stack_.clear();
+        if (on_ring(start)) {
+            stop_ = true;
+            return;
+        }
+        stack_.push_back({start, 0});
+        while (!stack_.empty()) {
+            Frame& fr = stack_.back();
+            if (fr.next == 9) {
+                stack_.pop_back();
+                continue;
+            }
+            const int k = fr.next++;
+            const int q = fr.cell + (k / 3 - 1) * n_ + (k % 3 - 1);
+            const Single vq = v_[q];
+            if (vq < level) {
+                if (pool_stamp_[q] == stamp_) continue;
+                pool_stamp_[q] = stamp_;
+                ++pool_count_;
+                pool_volume_ += double(level - vq);
+                if (pool_count_ >= kMaxFloodCells) {
+                    stop_ = true;
+                    return;
+                }
+                pool_list_[size_t(pool_count_ - 1)] = q;
+                if (on_ring(q)) {
+                    stop_ = true;
+                    return;
+                }
+                stack_.push_back({q, 0});
+            } else if (front_stamp_[q] != stamp_) {
+                if (!push_front(q)) return;
+                front_stamp_[q] = stamp_;
+            }
+        }
+    }
+
+    int n_;
+    const Single* v_;
+    std::uint32_t stamp_ = 0;
+    std::vector<std::uint32_t> pool_stamp_;
+    std::vector<std::uint32_t> front_stamp_;
+    std::vector<int> pool_list_;
+    std::vector<int> front_;
+    std::vector<int> new_front_;
+    std::vector<int> basin_cells_;
+    std::vector<Frame> stack_;
+    int pool_count_ = 0;
+    double pool_volume_ = 0;
+    bool stop_ = false;
+};
+
+}  // namespace
+
+FillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill) {
+    const int n = fillcell.rows();
+    FillResult result;
+    result.filled = Grid<Integer>(n, n, 0);
+    result.preview = Grid<Byte>(n, n, 0);
+    if (n < 5 || fillcell.cols() != n) return result;  // no interior inside the ring
+
+    double sum = 0;
+    for (const Single x : fillcell) sum += double(x);
+    const double mean = sum / (double(n) * double(n));
+
+    if (reverse_fill)
+        for (Single& x : fillcell) x = Single(2.0 * mean - double(x));
+
+    for (int i = 1; i <= n; ++i)
+        for (int ring : {1, 2, n - 1, n}) {
+            fillcell(ring, i) = 255.0f;
+            fillcell(i, ring) = 255.0f;
+        }
+
+    // Seeds in scan order, then a stable sort by value: equal values keep scan order.
+    const Single mean_s = Single(mean);
+    struct Seed {
+        int cell;
+        Single value;
+    };
+    std::vector<Seed> seeds;
+    const Single* v = fillcell.data();
+    for (int r = 3; r <= n - 2; ++r)
+        for (int c = 3; c <= n - 2; ++c) {
+            const int cell = (r - 1) * n + (c - 1);
+            const Single x = v[cell];
+            if (!(x < mean_s)) continue;
+            bool minimum = true;
+            for (int dr = -1; dr <= 1 && minimum; ++dr)
+                for (int dc = -1; dc <= 1; ++dc)
+                    if ((dr || dc) && !(v[cell + dr * n + dc] > x)) {
+                        minimum = false;
+                        break;
+                    }
+            if (!minimum) continue;
+            if (int(seeds.size()) >= kMaxFillSeeds) {
+                result.seed_count = int(seeds.size()) + 1;
+                result.too_many_seeds = true;
+                return result;
+            }
+            seeds.push_back({cell, x});
+        }
+    std::stable_sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.value < b.value; });
+    result.seed_count = int(seeds.size());
+
+    Fill fill(fillcell);
+    Integer* filled = result.filled.data();
+    Byte* preview = result.preview.data();
+    for (const Seed& s : seeds)
+        if (filled[s.cell] == 0) fill.basin(s.cell, avg_depth, filled, preview);
+
+    if (reverse_fill)
+        for (Integer& x : result.filled) x = x == 0 ? Integer(-1) : Integer(0);
+    return result;
+}
+
+FillResult make_filled_image(const Grid<Single>& response_map, int avg_depth, bool reverse_fill) {
+    Grid<Single> fillcell = response_map;
+    return liquid_fill(fillcell, avg_depth, reverse_fill);
+}
+
+}  // namespace tavrin
