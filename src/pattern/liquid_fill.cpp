@@ -1,5 +1,7 @@
 #include "liquid_fill.h"
 
+#include "sublevel_tree.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -12,9 +14,11 @@ namespace {
 // current one. Cells are flat indices (r - 1) * n + (c - 1).
 class Fill {
 public:
-    Fill(const Grid<Single>& surface)
+    Fill(const Grid<Single>& surface, const std::vector<Byte>& ring)
         : n_(surface.rows()),
           v_(surface.data()),
+          ring_(ring.data()),
+          tree_(surface, ring),
           pool_stamp_(surface.size(), 0),
           front_stamp_(surface.size(), 0),
           pool_list_(kMaxLevelCells + 1) {
@@ -34,6 +38,8 @@ public:
         double basin_volume = 0;
         basin_cells_.clear();
         front_.assign(1, s);
+        int node = tree_.leaf(s);
+        int pooled = 0;  // cells flooded at the accepted levels
 
         while (!stop_) {
             ++fill_level;
@@ -41,6 +47,16 @@ public:
             pool_count_ = 0;
             new_front_.clear();
             const Single level = Single(fill_level) + vs;
+
+            // The level floods exactly the growth of the seed's component below it. When
+            // that reaches the ring, or outnumbers the flood limit even if every front
+            // cell were counted outside the flood, the level is bound to stop: it is not
+            // accepted, and nothing of it is used, so it need not be flooded.
+            node = tree_.climb(node, level);
+            if (tree_.reaches_edge(node) || tree_.size(node) - pooled >= kMaxFloodCells + int(front_.size())) {
+                stop_ = true;
+                break;
+            }
 
             for (const int f : front_) {
                 if (level > v_[f]) {
@@ -68,6 +84,7 @@ public:
 
             basin_volume = double(basin_count) + basin_volume + pool_volume_;
             basin_count += pool_count_;
+            pooled = tree_.size(node);
             front_.swap(new_front_);
             basin_cells_.insert(basin_cells_.end(), pool_list_.begin(), pool_list_.begin() + pool_count_);
         }
@@ -89,11 +106,7 @@ private:
         int next;  // 0..8: next cell of the 3 by 3 block to visit
     };
 
-    bool on_ring(int cell) const {
-        const int r = cell / n_ + 1;
-        const int c = cell % n_ + 1;
-        return r <= 2 || r >= n_ - 1 || c <= 2 || c >= n_ - 1;
-    }
+    bool on_ring(int cell) const { return ring_[cell] != 0; }
 
     // Adds a cell to the next level's front; a front that outgrows its list ends the
     // basin at its last accepted level, like the other limits.
@@ -150,6 +163,8 @@ private:
 
     int n_;
     const Single* v_;
+    const Byte* ring_;  // rows and columns 1, 2, n-1, n
+    SublevelTree tree_;
     std::uint32_t stamp_ = 0;
     std::vector<std::uint32_t> pool_stamp_;
     std::vector<std::uint32_t> front_stamp_;
@@ -216,7 +231,11 @@ FillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill)
     std::stable_sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.value < b.value; });
     result.seed_count = int(seeds.size());
 
-    Fill fill(fillcell);
+    std::vector<Byte> ring(fillcell.size(), 0);
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c)
+            if (r <= 2 || r >= n - 1 || c <= 2 || c >= n - 1) ring[size_t((r - 1) * n + (c - 1))] = 1;
+    Fill fill(fillcell, ring);
     Integer* filled = result.filled.data();
     Byte* preview = result.preview.data();
     for (const Seed& s : seeds)
