@@ -1,19 +1,27 @@
 // Times the stripe and dot stages on realistic 256 by 256 response maps: the stripe
 // stage reruns on every change of the averaging depth, so one run must feel instant.
 #include <QString>
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "pattern/liquid_fill.h"
 #include "pattern/spot_stage.h"
 #include "synthetic_response.h"
 
 using namespace tavrin;
-using Clock = std::chrono::steady_clock;
-
 namespace {
 
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+// Processor time of this thread: on a busy machine the wall clock also counts the time
+// other programs held the core, which says nothing about the stage.
+double cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 struct Inputs {
     bench::SyntheticResponse response;
@@ -22,42 +30,56 @@ struct Inputs {
     SpotStageInputs in() const { return {response.map, response.mean, response.sd, distance, mask, 12}; }
 };
 
+// Each averaging depth is run several times and its fastest run kept, which leaves out
+// what other programs on the machine cost; the figures are the mean and the slowest
+// of those over the depths.
+constexpr int kDepths[] = {1, 3, 10, 30, 60, 100};
+constexpr int kRepeats = 7;
+
+template <class Run>
+std::pair<double, double> per_depth(Run run) {
+    double sum = 0, worst = 0;
+    for (const int depth : kDepths) {
+        double best = 1e30;
+        for (int i = 0; i < kRepeats; ++i) {
+            const double t = cpu_ms();
+            run(depth);
+            best = std::min(best, cpu_ms() - t);
+        }
+        sum += best;
+        worst = std::max(worst, best);
+    }
+    return {sum / std::size(kDepths), worst};
+}
+
 void stripe_figures(const char* name, const Inputs& inputs, Settings settings) {
     SpotTable table;
-    const int runs = 100;
-    double worst = 0;
     StripeStage last;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < runs; ++i) {
-        const auto t = Clock::now();
-        last = stripes(inputs.in(), settings, 1 + i % 100, table);  // every averaging depth once
-        worst = std::max(worst, ms_since(t));
-    }
-    const double per_run = ms_since(t0) / runs;
-
-    const auto tf = Clock::now();
-    for (int i = 0; i < runs; ++i) make_filled_image(inputs.response.map, 1 + i % 100, settings.reverse_fill);
-    const double fill = ms_since(tf) / runs;
-
-    std::printf("stripe stage, %-30s %7.2f ms/run (worst %6.2f, fill alone %6.2f) %7.1f runs/s; "
-                "seeds %d, spots accepted %d, kept %d\n",
-                name, per_run, worst, fill, 1000.0 / per_run, last.fill.seed_count, last.accepted, table.spot_count);
+    const auto [stage, stage_worst] = per_depth([&](int depth) { last = stripes(inputs.in(), settings, depth, table); });
+    const auto [fill, fill_worst] =
+        per_depth([&](int depth) { make_filled_image(inputs.response.map, depth, settings.reverse_fill); });
+    std::printf("stripe stage, %-36s %6.2f ms/run (slowest depth %6.2f; fill alone %6.2f, slowest %6.2f) "
+                "%6.1f runs/s; seeds %d, spots %d\n",
+                name, stage, stage_worst, fill, fill_worst, 1000.0 / stage, last.fill.seed_count, table.spot_count);
 }
 
 void dot_figures(const char* name, const Inputs& inputs, Settings settings) {
     SpotTable table;
-    const int runs = 200;
     DotStage last;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < runs; ++i) last = dots(inputs.in(), settings, table);
-    const double per_run = ms_since(t0) / runs;
-    std::printf("dot stage,    %-30s %7.2f ms/run %7.1f runs/s; candidates %d, kept %d\n", name, per_run,
+    double per_run = 1e30;
+    for (int i = 0; i < 50; ++i) {
+        const double t = cpu_ms();
+        last = dots(inputs.in(), settings, table);
+        per_run = std::min(per_run, cpu_ms() - t);
+    }
+    std::printf("dot stage,    %-36s %7.2f ms/run %7.1f runs/s; candidates %d, kept %d\n", name, per_run,
                 1000.0 / per_run, last.candidates, table.spot_count);
 }
 
 }  // namespace
 
 int main() {
+    std::printf("processor time of one thread per run, fastest of %d runs per averaging depth\n", kRepeats);
     Settings settings;
     settings.show_n_spots = 40;
 

@@ -1,8 +1,10 @@
 #include "liquid_fill.h"
 
+#include "fill_front.h"
 #include "sublevel_tree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,12 +21,11 @@ public:
           v_(surface.data()),
           ring_(ring.data()),
           tree_(surface, ring),
-          pool_stamp_(surface.size(), 0),
-          front_stamp_(surface.size(), 0),
+          cells_(surface.size()),
           pool_list_(kMaxLevelCells + 1) {
-        front_.reserve(kMaxLevelCells);
-        new_front_.reserve(kMaxLevelCells);
         stack_.reserve(kMaxFloodCells + 1);
+        for (int k = 0; k < 9; ++k) offsets_[k] = (k / 3 - 1) * n_ + (k % 3 - 1);
+        for (size_t i = 0; i < cells_.size(); ++i) cells_[i].v = v_[i];
     }
 
     // Raises the level over seed `s` until the basin ends, then marks the cells deeper
@@ -32,45 +33,50 @@ public:
     void basin(int s, int avg_depth, Integer* filled, Byte* preview) {
         ++stamp_;
         stop_ = false;
-        const Single vs = v_[s];
+        vs_ = v_[s];
         int fill_level = 0;
         std::int64_t basin_count = 0;
         double basin_volume = 0;
         basin_cells_.clear();
-        front_.assign(1, s);
-        int node = tree_.leaf(s);
+        front_.reset(s);
+        int node = tree_.node_of(s);
         int pooled = 0;  // cells flooded at the accepted levels
 
         while (!stop_) {
             ++fill_level;
             pool_volume_ = 0;
             pool_count_ = 0;
-            new_front_.clear();
-            const Single level = Single(fill_level) + vs;
+            const Single level = Single(fill_level) + vs_;
+            const std::vector<int>& due = front_.due(fill_level);
 
             // The level floods exactly the growth of the seed's component below it. When
-            // that reaches the ring, or outnumbers the flood limit even if every front
+            // that reaches the ring, or outnumbers the flood limit even if every due front
             // cell were counted outside the flood, the level is bound to stop: it is not
-            // accepted, and nothing of it is used, so it need not be flooded.
-            node = tree_.climb(node, level);
-            if (tree_.reaches_edge(node) || tree_.size(node) - pooled >= kMaxFloodCells + int(front_.size())) {
+            // accepted and nothing of it is used, so it need not be flooded.
+            const SublevelTree::Component below = tree_.below(node, level);
+            node = below.node;
+            if (below.reaches_edge || below.size - pooled - int(due.size()) >= kMaxFloodCells) {
                 stop_ = true;
                 break;
             }
 
-            for (const int f : front_) {
-                if (level > v_[f]) {
-                    pool_stamp_[f] = stamp_;
-                    ++pool_count_;
-                    if (pool_count_ >= kMaxLevelCells) stop_ = true;
-                    pool_volume_ = double(vs) + pool_volume_ + double(fill_level) - double(v_[f]);
-                    pool_list_[size_t(pool_count_ - 1)] = f;
-                    flood(f, level);
-                    if (stop_) break;
-                } else if (!push_front(f)) {
-                    break;
-                }
+            // Front cells below the level, in front order; the others stay in place.
+            for (const int e : due) {
+                const int f = front_.cell(e);
+                cells_[size_t(f)].pool = stamp_;
+                ++pool_count_;
+                if (pool_count_ >= kMaxLevelCells) stop_ = true;
+                pool_volume_ = double(vs_) + pool_volume_ + double(fill_level) - double(v_[f]);
+                pool_list_[size_t(pool_count_ - 1)] = f;
+                found_.clear();
+                flood(f, level);
+                if (stop_) break;
+                found_levels_.clear();
+                for (const int q : found_) found_levels_.push_back(due_level(v_[q], fill_level));
+                front_.replace(e, found_, found_levels_);
             }
+            // A front that outgrows its list ends the basin, like the other limits.
+            if (front_.size() > kMaxLevelCells) stop_ = true;
 
             // The level's cells lie more than one unit deep on average: the liquid has
             // spilled into a deeper region.
@@ -84,14 +90,13 @@ public:
 
             basin_volume = double(basin_count) + basin_volume + pool_volume_;
             basin_count += pool_count_;
-            pooled = tree_.size(node);
-            front_.swap(new_front_);
+            pooled = below.size;
             basin_cells_.insert(basin_cells_.end(), pool_list_.begin(), pool_list_.begin() + pool_count_);
         }
 
         if (double(basin_count) < basin_volume) {
             for (const int cell : basin_cells_) {
-                const Single depth = Single(double(fill_level) + double(vs) - double(v_[cell]));
+                const Single depth = Single(double(fill_level) + double(vs_) - double(v_[cell]));
                 if (depth > Single(avg_depth)) {
                     filled[cell] = -1;
                     preview[cell] = 1;
@@ -108,21 +113,18 @@ private:
 
     bool on_ring(int cell) const { return ring_[cell] != 0; }
 
-    // Adds a cell to the next level's front; a front that outgrows its list ends the
-    // basin at its last accepted level, like the other limits.
-    bool push_front(int cell) {
-        if (int(new_front_.size()) >= kMaxLevelCells) {
-            stop_ = true;
-            return false;
-        }
-        new_front_.push_back(cell);
-        return true;
+    // The first level above `after` whose flood level lies above `v`.
+    int due_level(Single v, int after) const {
+        const double from = std::floor(double(v) - double(vs_));
+        int k = from > double(after + 1) ? int(std::min(from, 1e9)) : after + 1;
+        while (!(Single(Single(k) + vs_) > v)) ++k;
+        return k;
     }
 
     // Depth-first flood below `level` from `start`, visiting each 3 by 3 block rows
-    // outer, columns inner. The order decides which cells are listed and the order of
-    // the next front, so it follows the recursive description exactly. Once the basin
-    // is stopped nothing of this level is used any more, so the flood ends at once.
+    // outer, columns inner. The order decides the order of the front, so it follows
+    // the recursive description exactly. Once the basin is stopped nothing of this
+    // level is used any more, so the flood ends at once.
     void flood(int start, Single level) {
         stack_.clear();
         if (on_ring(start)) {
@@ -136,12 +138,12 @@ private:
                 stack_.pop_back();
                 continue;
             }
-            const int k = fr.next++;
-            const int q = fr.cell + (k / 3 - 1) * n_ + (k % 3 - 1);
-            const Single vq = v_[q];
+            const int q = fr.cell + offsets_[fr.next++];
+            Cell& cq = cells_[size_t(q)];
+            const Single vq = cq.v;
             if (vq < level) {
-                if (pool_stamp_[q] == stamp_) continue;
-                pool_stamp_[q] = stamp_;
+                if (cq.pool == stamp_) continue;
+                cq.pool = stamp_;
                 ++pool_count_;
                 pool_volume_ += double(level - vq);
                 if (pool_count_ >= kMaxFloodCells) {
@@ -154,9 +156,9 @@ private:
                     return;
                 }
                 stack_.push_back({q, 0});
-            } else if (front_stamp_[q] != stamp_) {
-                if (!push_front(q)) return;
-                front_stamp_[q] = stamp_;
+            } else if (cq.front != stamp_) {
+                cq.front = stamp_;
+                found_.push_back(q);
             }
         }
     }
@@ -165,14 +167,25 @@ private:
     const Single* v_;
     const Byte* ring_;  // rows and columns 1, 2, n-1, n
     SublevelTree tree_;
-    std::uint32_t stamp_ = 0;
-    std::vector<std::uint32_t> pool_stamp_;
-    std::vector<std::uint32_t> front_stamp_;
+    int offsets_[9];
+    // A cell's value with the seed numbers of the last flood (pool) and front (front)
+    // that held it, side by side for the flood; the seed list holds at most 9000
+    // seeds, so 16 bits suffice.
+    struct Cell {
+        Single v = 0;
+        std::uint16_t pool = 0;
+        std::uint16_t front = 0;
+    };
+    static_assert(kMaxFillSeeds < 65536);
+    std::uint16_t stamp_ = 0;
+    std::vector<Cell> cells_;
     std::vector<int> pool_list_;
-    std::vector<int> front_;
-    std::vector<int> new_front_;
+    FillFront front_;
+    std::vector<int> found_;  // front cells found by one flood, in order
+    std::vector<int> found_levels_;
     std::vector<int> basin_cells_;
     std::vector<Frame> stack_;
+    Single vs_ = 0;
     int pool_count_ = 0;
     double pool_volume_ = 0;
     bool stop_ = false;

@@ -1,5 +1,6 @@
 #include "sublevel_tree.h"
 
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 
@@ -13,19 +14,19 @@ std::uint32_t sort_key(Single v) {
     return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
 }
 
-// Cells in ascending order of value: two 16-bit counting passes.
+// Cells in ascending order of value: three 11-bit counting passes.
 std::vector<int> cells_by_value(const Grid<Single>& surface) {
     const size_t count = surface.size();
     std::vector<std::uint32_t> keys(count);
     for (size_t i = 0; i < count; ++i) keys[i] = sort_key(surface.data()[i]);
     std::vector<int> order(count), tmp(count);
     std::iota(tmp.begin(), tmp.end(), 0);
-    std::vector<int> bucket(65537);
-    for (const int shift : {0, 16}) {
+    std::vector<int> bucket(2049);
+    for (const int shift : {0, 11, 22}) {
         std::fill(bucket.begin(), bucket.end(), 0);
-        for (const int cell : tmp) ++bucket[((keys[size_t(cell)] >> shift) & 0xFFFFu) + 1];
+        for (const int cell : tmp) ++bucket[((keys[size_t(cell)] >> shift) & 0x7FFu) + 1];
         for (size_t b = 1; b < bucket.size(); ++b) bucket[b] += bucket[b - 1];
-        for (const int cell : tmp) order[size_t(bucket[(keys[size_t(cell)] >> shift) & 0xFFFFu]++)] = cell;
+        for (const int cell : tmp) order[size_t(bucket[(keys[size_t(cell)] >> shift) & 0x7FFu]++)] = cell;
         tmp.swap(order);
     }
     return tmp;
@@ -45,18 +46,16 @@ SublevelTree::SublevelTree(const Grid<Single>& surface, const std::vector<Byte>&
     const int rows = surface.rows();
     const int cols = surface.cols();
     const size_t count = surface.size();
-    nodes_.resize(count);
-    nodes_.reserve(2 * count);
-    for (size_t i = 0; i < count; ++i) {
-        nodes_[i].value = surface.data()[i];
-        nodes_[i].edge = edge[i] != 0;
-    }
+    const Single* v = surface.data();
+    const std::vector<int> order = cells_by_value(surface);
 
-    std::vector<int> uf(count, -1);    // -1: not added yet
-    std::vector<int> top(count, 0);    // tree node of the component of a representative
-    for (const int x : cells_by_value(surface)) {
-        uf[size_t(x)] = x;
-        top[size_t(x)] = x;
+    std::vector<int> uf(count, -1);  // -1: not added yet
+    std::vector<int> top(count, 0);  // node of the component of a representative
+    node_of_cell_.assign(count, 0);
+    std::vector<char> own_edge;      // per node: one of its own cells is an edge cell
+    for (const int x : order) {
+        int roots[8];
+        int found = 0;
         const int r = x / cols;
         const int c = x % cols;
         for (int dr = -1; dr <= 1; ++dr)
@@ -64,23 +63,58 @@ SublevelTree::SublevelTree(const Grid<Single>& surface, const std::vector<Byte>&
                 if (!(dr || dc) || r + dr < 0 || r + dr >= rows || c + dc < 0 || c + dc >= cols) continue;
                 const int y = x + dr * cols + dc;
                 if (uf[size_t(y)] < 0) continue;
-                const int rx = find(uf, x);
                 const int ry = find(uf, y);
-                if (rx == ry) continue;
-                const int a = top[size_t(rx)];
-                const int b = top[size_t(ry)];
-                Node joined;
-                joined.value = surface.data()[x];
-                joined.size = nodes_[size_t(a)].size + nodes_[size_t(b)].size;
-                joined.edge = nodes_[size_t(a)].edge || nodes_[size_t(b)].edge;
-                const int m = int(nodes_.size());
-                nodes_.push_back(joined);
-                nodes_[size_t(a)].parent = m;
-                nodes_[size_t(b)].parent = m;
-                uf[size_t(ry)] = rx;
-                top[size_t(rx)] = m;
+                if (std::find(roots, roots + found, ry) == roots + found) roots[found++] = ry;
             }
+        uf[size_t(x)] = x;
+        int node;
+        if (found == 1) {
+            node = top[size_t(roots[0])];
+            uf[size_t(x)] = roots[0];
+        } else {
+            node = int(nodes_.size());
+            Node born;
+            born.value = v[x];
+            for (int i = 0; i < found; ++i) {
+                Node& child = nodes_[size_t(top[size_t(roots[i])])];
+                child.parent = node;
+                born.base += child.base + child.count;
+                born.base_edge = born.base_edge || child.base_edge || own_edge[size_t(top[size_t(roots[i])])];
+                uf[size_t(roots[i])] = x;
+            }
+            nodes_.push_back(born);
+            own_edge.push_back(0);
+            top[size_t(x)] = node;
+        }
+        node_of_cell_[size_t(x)] = node;
+        ++nodes_[size_t(node)].count;
+        if (edge[size_t(x)]) own_edge[size_t(node)] = 1;
     }
+
+    // Each node's own cells, ascending (they joined in ascending order).
+    int offset = 0;
+    for (Node& n : nodes_) {
+        n.first = offset;
+        offset += n.count;
+        n.first_edge = n.count;
+        n.count = 0;
+    }
+    values_.resize(count);
+    for (const int x : order) {
+        Node& n = nodes_[size_t(node_of_cell_[size_t(x)])];
+        values_[size_t(n.first + n.count)] = v[x];
+        if (edge[size_t(x)] && n.count < n.first_edge) n.first_edge = n.count;
+        ++n.count;
+    }
+}
+
+SublevelTree::Component SublevelTree::below(int node, Single level) const {
+    while (nodes_[size_t(node)].parent >= 0 && nodes_[size_t(nodes_[size_t(node)].parent)].value < level)
+        node = nodes_[size_t(node)].parent;
+    const Node& n = nodes_[size_t(node)];
+    const Single* own = values_.data() + n.first;
+    const int inside = int(std::lower_bound(own, own + n.count, level) - own);  // own cells below the level
+    return {node, n.base + inside, n.base_edge || n.first_edge < inside};
 }
 
 }  // namespace tavrin
