@@ -52,15 +52,31 @@ std::pair<double, double> per_depth(Run run) {
     return {sum / std::size(kDepths), worst};
 }
 
+// Three figures per map: a cold run (a new extract: the fill floods every basin it
+// needs), a warm run (a change of the averaging depth once the fill holds the basins:
+// they are replayed), and the first change from the default depth 10 to 100, which
+// floods the basins that depth 10 skipped.
 void stripe_figures(const char* name, const Inputs& inputs, Settings settings) {
     SpotTable table;
     StripeStage last;
-    const auto [stage, stage_worst] = per_depth([&](int depth) { last = stripes(inputs.in(), settings, depth, table); });
-    const auto [fill, fill_worst] =
-        per_depth([&](int depth) { make_filled_image(inputs.response.map, depth, settings.reverse_fill); });
-    std::printf("stripe stage, %-36s %6.2f ms/run (slowest depth %6.2f; fill alone %6.2f, slowest %6.2f) "
-                "%6.1f runs/s; seeds %d, spots %d\n",
-                name, stage, stage_worst, fill, fill_worst, 1000.0 / stage, last.fill.seed_count, table.spot_count);
+    const auto [cold, cold_worst] = per_depth([&](int depth) {
+        LiquidFill fresh;
+        last = stripes(inputs.in(), settings, depth, table, fresh);
+    });
+    LiquidFill held;
+    for (const int depth : kDepths) stripes(inputs.in(), settings, depth, table, held);
+    const auto [warm, warm_worst] = per_depth([&](int depth) { stripes(inputs.in(), settings, depth, table, held); });
+    double change = 1e30;
+    for (int i = 0; i < kRepeats; ++i) {
+        LiquidFill fill;
+        stripes(inputs.in(), settings, 10, table, fill);
+        const double t = cpu_ms();
+        stripes(inputs.in(), settings, 100, table, fill);
+        change = std::min(change, cpu_ms() - t);
+    }
+    std::printf("stripe stage, %-36s cold %6.2f ms/run (slowest depth %6.2f), warm %5.2f (slowest %5.2f), "
+                "10 -> 100 %6.2f; seeds %d, spots %d\n",
+                name, cold, cold_worst, warm, warm_worst, change, last.fill.seed_count, table.spot_count);
 }
 
 void dot_figures(const char* name, const Inputs& inputs, Settings settings) {

@@ -6,10 +6,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace tavrin {
 namespace {
+
+struct DepthCell {
+    Single depth;  // below the stop level of its basin
+    int cell;
+};
+
+struct Basin {
+    std::vector<DepthCell> cells;
+    Single deepest = -std::numeric_limits<Single>::infinity();
+};
 
 // Working state of one run. The per-seed maps are stamped with the seed's number
 // instead of being cleared for every seed: a cell is "set" when its stamp equals the
@@ -28,9 +40,10 @@ public:
         for (size_t i = 0; i < cells_.size(); ++i) cells_[i].v = v_[i];
     }
 
-    // Raises the level over seed `s` until the basin ends, then marks the cells deeper
-    // than `avg_depth` below the stop level in `filled` (and `preview`).
-    void basin(int s, int avg_depth, Integer* filled, Byte* preview) {
+    // Raises the level over seed `s` until the basin ends. Returns the cells the basin
+    // fills at some averaging depth, each with its depth below the stop level; the
+    // basin fills those deeper than the averaging depth.
+    Basin basin(int s) {
         ++stamp_;
         stop_ = false;
         vs_ = v_[s];
@@ -94,15 +107,16 @@ public:
             basin_cells_.insert(basin_cells_.end(), pool_list_.begin(), pool_list_.begin() + pool_count_);
         }
 
-        if (double(basin_count) < basin_volume) {
+        Basin out;
+        if (double(basin_count) < basin_volume) {  // the basin averages more than one unit deep
+            out.cells.reserve(basin_cells_.size());
             for (const int cell : basin_cells_) {
                 const Single depth = Single(double(fill_level) + double(vs_) - double(v_[cell]));
-                if (depth > Single(avg_depth)) {
-                    filled[cell] = -1;
-                    preview[cell] = 1;
-                }
+                out.cells.push_back({depth, cell});
+                out.deepest = std::max(out.deepest, depth);
             }
         }
+        return out;
     }
 
 private:
@@ -191,15 +205,16 @@ private:
     bool stop_ = false;
 };
 
-}  // namespace
+struct Seed {
+    int cell;
+    Single value;
+};
 
-FillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill) {
+// Reflects the surface about its mean with `reverse_fill`, sets the ring to 255 and
+// lists the seeds, lowest first (equal values in scan order). Empty with
+// `too_many_seeds` set when there are more than the seed list holds.
+std::vector<Seed> prepare(Grid<Single>& fillcell, bool reverse_fill, bool& too_many_seeds, int& seed_count) {
     const int n = fillcell.rows();
-    FillResult result;
-    result.filled = Grid<Integer>(n, n, 0);
-    result.preview = Grid<Byte>(n, n, 0);
-    if (n < 5 || fillcell.cols() != n) return result;  // no interior inside the ring
-
     double sum = 0;
     for (const Single x : fillcell) sum += double(x);
     const double mean = sum / (double(n) * double(n));
@@ -213,12 +228,7 @@ FillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill)
             fillcell(i, ring) = 255.0f;
         }
 
-    // Seeds in scan order, then a stable sort by value: equal values keep scan order.
     const Single mean_s = Single(mean);
-    struct Seed {
-        int cell;
-        Single value;
-    };
     std::vector<Seed> seeds;
     const Single* v = fillcell.data();
     for (int r = 3; r <= n - 2; ++r)
@@ -235,33 +245,117 @@ FillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill)
                     }
             if (!minimum) continue;
             if (int(seeds.size()) >= kMaxFillSeeds) {
-                result.seed_count = int(seeds.size()) + 1;
-                result.too_many_seeds = true;
-                return result;
+                seed_count = int(seeds.size()) + 1;
+                too_many_seeds = true;
+                return {};
             }
             seeds.push_back({cell, x});
         }
     std::stable_sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.value < b.value; });
-    result.seed_count = int(seeds.size());
+    seed_count = int(seeds.size());
+    too_many_seeds = false;
+    return seeds;
+}
 
-    std::vector<Byte> ring(fillcell.size(), 0);
+std::vector<Byte> ring_of(int n) {
+    std::vector<Byte> ring(size_t(n) * size_t(n), 0);
     for (int r = 1; r <= n; ++r)
         for (int c = 1; c <= n; ++c)
             if (r <= 2 || r >= n - 1 || c <= 2 || c >= n - 1) ring[size_t((r - 1) * n + (c - 1))] = 1;
-    Fill fill(fillcell, ring);
-    Integer* filled = result.filled.data();
-    Byte* preview = result.preview.data();
-    for (const Seed& s : seeds)
-        if (filled[s.cell] == 0) fill.basin(s.cell, avg_depth, filled, preview);
+    return ring;
+}
 
-    if (reverse_fill)
-        for (Integer& x : result.filled) x = x == 0 ? Integer(-1) : Integer(0);
+bool fillable(const Grid<Single>& g) { return g.rows() >= 5 && g.cols() == g.rows(); }
+
+}  // namespace
+
+// Everything of one surface that does not depend on the averaging depth: the prepared
+// surface, its seeds and the basin of every seed run so far.
+struct LiquidFill::State {
+    Grid<Single> source;
+    bool reverse_fill = false;
+    Grid<Single> surface;
+    std::vector<Seed> seeds;
+    bool too_many_seeds = false;
+    int seed_count = 0;
+    std::vector<Byte> ring;
+    std::unique_ptr<Fill> fill;
+    std::vector<Basin> basins;
+    std::vector<char> basin_known;
+
+    State(const Grid<Single>& response_map, bool reverse)
+        : source(response_map), reverse_fill(reverse), surface(response_map) {
+        seeds = prepare(surface, reverse_fill, too_many_seeds, seed_count);
+        basins.resize(seeds.size());
+        basin_known.assign(seeds.size(), 0);
+    }
+
+    // Seeds in order; a seed inside an area that an earlier seed has filled is skipped.
+    FillResult run(int avg_depth) {
+        const int n = surface.rows();
+        FillResult result;
+        result.filled = Grid<Integer>(n, n, 0);
+        result.preview = Grid<Byte>(n, n, 0);
+        result.seed_count = seed_count;
+        result.too_many_seeds = too_many_seeds;
+        if (too_many_seeds) return result;
+
+        Integer* filled = result.filled.data();
+        Byte* preview = result.preview.data();
+        const Single depth_limit = Single(avg_depth);
+        for (size_t k = 0; k < seeds.size(); ++k) {
+            if (filled[seeds[k].cell] != 0) continue;
+            if (!basin_known[k]) {
+                if (!fill) {
+                    ring = ring_of(n);
+                    fill = std::make_unique<Fill>(surface, ring);
+                }
+                basins[k] = fill->basin(seeds[k].cell);
+                basin_known[k] = 1;
+            }
+            if (!(basins[k].deepest > depth_limit)) continue;
+            for (const DepthCell& dc : basins[k].cells)
+                if (dc.depth > depth_limit) {
+                    filled[dc.cell] = -1;
+                    preview[dc.cell] = 1;
+                }
+        }
+        if (reverse_fill)
+            for (Integer& x : result.filled) x = x == 0 ? Integer(-1) : Integer(0);
+        return result;
+    }
+};
+
+LiquidFill::LiquidFill() = default;
+LiquidFill::~LiquidFill() = default;
+LiquidFill::LiquidFill(LiquidFill&&) noexcept = default;
+LiquidFill& LiquidFill::operator=(LiquidFill&&) noexcept = default;
+
+FillResult LiquidFill::run(const Grid<Single>& response_map, int avg_depth, bool reverse_fill) {
+    if (!fillable(response_map)) {
+        FillResult empty;
+        empty.filled = Grid<Integer>(response_map.rows(), response_map.cols(), 0);
+        empty.preview = Grid<Byte>(response_map.rows(), response_map.cols(), 0);
+        return empty;
+    }
+    if (!state_ || state_->reverse_fill != reverse_fill || !(state_->source == response_map))
+        state_ = std::make_unique<State>(response_map, reverse_fill);
+    return state_->run(avg_depth);
+}
+
+FillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill) {
+    LiquidFill fill;
+    FillResult result = fill.run(fillcell, avg_depth, reverse_fill);
+    if (fillable(fillcell)) {
+        bool too_many = false;
+        int count = 0;
+        prepare(fillcell, reverse_fill, too_many, count);  // leave the working copy as the fill saw it
+    }
     return result;
 }
 
 FillResult make_filled_image(const Grid<Single>& response_map, int avg_depth, bool reverse_fill) {
-    Grid<Single> fillcell = response_map;
-    return liquid_fill(fillcell, avg_depth, reverse_fill);
+    return LiquidFill().run(response_map, avg_depth, reverse_fill);
 }
 
 }  // namespace tavrin

@@ -5,6 +5,7 @@
 // than the averaging depth below the final level are marked filled.
 #include <algorithm>  // grid.h and spot_table.h rely on these being included first
 #include <cstddef>
+#include <memory>
 #include "shared/grid.h"
 #include "shared/numeric_types.h"
 
@@ -25,6 +26,23 @@ struct FillResult {
 inline constexpr int kMaxFillSeeds = 9000;
 inline constexpr int kMaxFloodCells = 5000;   // cells listed by the flood of one level
 inline constexpr int kMaxLevelCells = 10000;  // cells counted per level; also the front's size
+
+// The fill, reusable across averaging depths. The basins of a surface do not depend
+// on the averaging depth, so it keeps those of the last surface it was given, and a
+// rerun for another depth replays them instead of flooding again.
+class LiquidFill {
+public:
+    LiquidFill();
+    ~LiquidFill();
+    LiquidFill(LiquidFill&&) noexcept;
+    LiquidFill& operator=(LiquidFill&&) noexcept;
+
+    FillResult run(const Grid<Single>& response_map, int avg_depth, bool reverse_fill);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The fill proper. `fillcell` is a working copy of the response map (square) and is
 // changed: reflected about its mean with `reverse_fill`, and its two outer rows and

@@ -31,12 +31,18 @@ bool is_dark_pattern(const QString& pattern) { return pattern.contains(QStringLi
 
 StripeStage stripes(const SpotStageInputs& in, const Settings& settings, int avg_depth, SpotTable& spots,
                     const std::function<void()>& pump) {
+    LiquidFill fill;
+    return stripes(in, settings, avg_depth, spots, fill, pump);
+}
+
+StripeStage stripes(const SpotStageInputs& in, const Settings& settings, int avg_depth, SpotTable& spots,
+                    LiquidFill& fill, const std::function<void()>& pump) {
     StripeStage stage;
     const bool black = is_dark_pattern(settings.pattern);
     const int n = in.response_map.rows();
     const AnalysisArea area{in.distance_map, in.extract_mask, std::max(0, in.border_width)};
 
-    stage.fill = make_filled_image(in.response_map, avg_depth, settings.reverse_fill);
+    stage.fill = fill.run(in.response_map, avg_depth, settings.reverse_fill);
 
     stage.stripe_image = Grid<Byte>(n, in.response_map.cols(), 0);
     for (size_t i = 0; i < stage.stripe_image.size(); ++i)
@@ -85,8 +91,8 @@ DotStage dots(const SpotStageInputs& in, const Settings& settings, SpotTable& sp
     return stage;
 }
 
-StripeStage stripes(SharedState& state, int avg_depth, const std::function<void()>& pump) {
-    return stripes(inputs_of(state), state.settings, avg_depth, state.spot_table, pump);
+StripeStage stripes(SharedState& state, int avg_depth, LiquidFill& fill, const std::function<void()>& pump) {
+    return stripes(inputs_of(state), state.settings, avg_depth, state.spot_table, fill, pump);
 }
 
 DotStage dots(SharedState& state) { return dots(inputs_of(state), state.settings, state.spot_table); }

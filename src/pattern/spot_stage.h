@@ -51,7 +51,11 @@ bool is_dark_pattern(const QString& pattern);
 
 // The stripe stage, rerun for every averaging depth. Rows 1..spot_count of `spots`
 // are rebuilt in one piece at the end (the seed exclusion flags stay with their rows),
-// so events let in by `pump` never see a half-built table.
+// so events let in by `pump` never see a half-built table. `fill` keeps the basins of
+// the response map between runs: hand the same one to every run of one extract and a
+// change of depth only replays them.
+StripeStage stripes(const SpotStageInputs& in, const Settings& settings, int avg_depth, SpotTable& spots,
+                    LiquidFill& fill, const std::function<void()>& pump = {});
 StripeStage stripes(const SpotStageInputs& in, const Settings& settings, int avg_depth, SpotTable& spots,
                     const std::function<void()>& pump = {});
 
@@ -59,7 +63,7 @@ StripeStage stripes(const SpotStageInputs& in, const Settings& settings, int avg
 DotStage dots(const SpotStageInputs& in, const Settings& settings, SpotTable& spots);
 
 // The stage the pattern asks for, on the program's shared state.
-StripeStage stripes(SharedState& state, int avg_depth, const std::function<void()>& pump = {});
+StripeStage stripes(SharedState& state, int avg_depth, LiquidFill& fill, const std::function<void()>& pump = {});
 DotStage dots(SharedState& state);
 
 // "# spots = " and the number of counted spots.

@@ -196,3 +196,16 @@ TEST(LiquidFillReference, SameResultAsThePlainRules) {
         EXPECT_TRUE(fast.filled == plain) << "surface " << k.seed << " reverse " << k.reverse << " depth " << k.depth;
     }
 }
+
+TEST(LiquidFillReference, ReusedFillReplaysTheSameBasinsAtEveryDepth) {
+    LiquidFill reused;
+    const Grid<Single> first = noise_surface(5, 2, 3);
+    for (const int depth : {40, 1, 10, 100, 3, 40}) {
+        const FillResult again = reused.run(first, depth, false);
+        EXPECT_TRUE(again.filled == make_filled_image(first, depth, false).filled) << depth;
+    }
+    // A new surface, or the other fill direction, starts afresh.
+    const Grid<Single> second = noise_surface(6, 2, 3);
+    EXPECT_TRUE(reused.run(second, 10, false).filled == make_filled_image(second, 10, false).filled);
+    EXPECT_TRUE(reused.run(second, 10, true).filled == make_filled_image(second, 10, true).filled);
+}
