@@ -2,8 +2,6 @@
 // The part of the extract where skeleton points and stripe spots may lie: rows and
 // columns b+1 .. n-b (b = border width), and there only the usable cells, those far
 // enough from a masked edge and not masked themselves.
-#include <algorithm>  // grid.h and spot_table.h rely on these being included first
-#include <cstddef>
 #include "shared/grid.h"
 #include "shared/numeric_types.h"
 

@@ -1,8 +1,7 @@
 #pragma once
 // Dot spots: the strongest local extremes of the response, its darkest local minima
 // for a dark pattern and its lightest local maxima otherwise.
-#include <algorithm>  // grid.h and spot_table.h rely on these being included first
-#include <cstddef>
+#include <cstddef>  // spot_table.h relies on size_t being declared first
 #include "shared/grid.h"
 #include "shared/spot_table.h"
 

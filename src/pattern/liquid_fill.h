@@ -3,8 +3,6 @@
 // poured into every valley (strict local minimum below the mean), the level rises one
 // unit at a time until a stop rule ends the basin, and the basin cells lying deeper
 // than the averaging depth below the final level are marked filled.
-#include <algorithm>  // grid.h and spot_table.h rely on these being included first
-#include <cstddef>
 #include <memory>
 #include "shared/grid.h"
 #include "shared/numeric_types.h"

@@ -3,8 +3,6 @@
 // of that skeleton: its end points and junctions, pruning of free branches, and
 // dropping of junctions with too little skeleton around them.
 // Binary images hold 1 for a stripe cell, 0 elsewhere.
-#include <algorithm>  // grid.h and spot_table.h rely on these being included first
-#include <cstddef>
 #include "analysis_area.h"
 #include "shared/grid.h"
 #include "shared/numeric_types.h"

@@ -1,5 +1,7 @@
 #include "spot_merge.h"
 
+#include "shared/helpers/size_order.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -40,15 +42,7 @@ Single neardist(const SpotTable& spots, int n, Single row, Single col, int thisi
     return best;
 }
 
-void sort_spots_by_score(SpotTable& spots, int n) {
-    n = std::clamp(n, 0, SpotTable::kCapacity);
-    if (n < 2) return;
-    std::vector<SpotValues> rows;
-    rows.reserve(size_t(n));
-    for (int k = 1; k <= n; ++k) rows.push_back(values_of(spots[k]));
-    std::stable_sort(rows.begin(), rows.end(), [](const SpotValues& a, const SpotValues& b) { return a.score > b.score; });
-    for (int k = 1; k <= n; ++k) put(spots[k], rows[size_t(k - 1)]);
-}
+void sort_spots_by_score(SpotTable& spots, int n) { size_order(spots, n, 4, 1, "descending"); }
 
 void merge_close_spots(SpotTable& spots, Single critical_distance) {
     // The callers hand over at most 400 spots; anything beyond that is not merged.

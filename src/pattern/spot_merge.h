@@ -2,8 +2,7 @@
 // Spot ordering and merging, shared by the stripe and dot stages. Sorting and merging
 // move the score, row, column and type of a spot only; the seed exclusion flag stays
 // with its row.
-#include <algorithm>  // grid.h and spot_table.h rely on these being included first
-#include <cstddef>
+#include <cstddef>  // spot_table.h relies on size_t being declared first
 #include "shared/numeric_types.h"
 #include "shared/spot_table.h"
 

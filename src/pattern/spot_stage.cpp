@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dot_spots.h"
+#include "shared/helpers/min_max.h"
 #include "shared/shared_state.h"
 #include "spot_merge.h"
 #include "stripe_spots.h"
@@ -16,7 +17,8 @@ namespace {
 bool usable_spread(double sd) { return std::isfinite(sd) && sd > 0; }
 
 int counted_spots(int spot_count, const Settings& settings) {
-    return std::max(0, std::min(spot_count, int(settings.show_n_spots)));
+    // The scroll bar starts at 0, so a negative show_n_spots counts no spot.
+    return std::max(0, int(smaller(Integer(spot_count), settings.show_n_spots)));
 }
 
 SpotStageInputs inputs_of(SharedState& state) {

@@ -3,8 +3,7 @@
 // table, either from the stripe skeleton (stripe patterns) or from the response's
 // local extremes (dot patterns). The stage works on plain values; the grids it returns
 // are what the windows draw (filled grid, stripe image, skeleton).
-#include <algorithm>  // grid.h and spot_table.h rely on these being included first
-#include <cstddef>
+#include <cstddef>  // spot_table.h relies on size_t being declared first
 #include <QString>
 #include <functional>
 #include "liquid_fill.h"

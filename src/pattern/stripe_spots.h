@@ -2,8 +2,7 @@
 // Stripe spots: the end points and junctions of the stripe skeleton, each scored by
 // the mean response of the skeleton around it and typed by the side of the point on
 // which the skeleton lies.
-#include <algorithm>  // grid.h and spot_table.h rely on these being included first
-#include <cstddef>
+#include <cstddef>  // spot_table.h relies on size_t being declared first
 #include <functional>
 #include "analysis_area.h"
 #include "skeleton.h"

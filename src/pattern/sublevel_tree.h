@@ -7,8 +7,6 @@
 // A node is born at a local minimum or where components meet; the cells that join a
 // component one at a time are kept with its node, in ascending order, so that a query
 // climbs only over the meetings and counts the rest by a binary search.
-#include <algorithm>  // grid.h relies on these being included first
-#include <cstddef>
 #include <vector>
 #include "shared/grid.h"
 #include "shared/numeric_types.h"
