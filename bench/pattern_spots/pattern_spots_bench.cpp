@@ -8,8 +8,11 @@
 #include <iterator>
 #include <utility>
 
+#include "pattern/extract_processing.h"
 #include "pattern/liquid_fill.h"
+#include "pattern/pattern_workspace.h"
 #include "pattern/spot_stage.h"
+#include "shared/shared_state.h"
 #include "synthetic_response.h"
 
 using namespace tavrin;
@@ -94,6 +97,21 @@ void dot_figures(const char* name, const Inputs& inputs, Settings settings) {
 
 }  // namespace
 
+// A response map made by the pattern numerics from a grey extract.
+bench::SyntheticResponse correlated(PatternWorkspace& ws, const Settings& settings, const Grid<double>& extract) {
+    SharedState state;
+    state.settings = settings;
+    state.settings.cell_type = "lateral";
+    state.border_width = 12;
+    state.extract.values = extract;
+    state.extract.mask.fill(0);
+    state.distance_map.fill(100.0f);
+    rebuild_filter_bank(ws, state.settings);
+    prepare_working_extract(state);
+    analyse_working_extract(state, ws, nullptr);
+    return {state.response_map, state.response_mean, state.response_sd};
+}
+
 int main() {
     std::printf("processor time of one thread per run, fastest of %d runs per averaging depth\n", kRepeats);
     Settings settings;
@@ -112,6 +130,37 @@ int main() {
         settings.join_only = true;
         settings.pattern = "white_stripe";
         stripe_figures((label + ", white, join").constData(), inputs, settings);
+    }
+
+    // Maps from the pattern numerics (wavelet correlation of synthetic extracts).
+    {
+        PatternWorkspace ws;
+        Settings bank = settings;
+        bank.pattern = "black_stripe";
+        bank.from_r = 4;
+        bank.to_r = 18;
+        bank.step_r = 2;
+        bank.from_theta_deg = 0;
+        bank.to_theta_deg = 150;
+        bank.step_theta_deg = 30;
+        bank.sigmax_ratio = 0.6;
+        bank.sigmay = 4;
+        for (const double wavelength : {14.0, 20.0}) {
+            Inputs inputs{correlated(ws, bank, bench::striped_extract(5, wavelength))};
+            const QByteArray label = QStringLiteral("correlated labyrinth %1").arg(wavelength).toLatin1();
+            stripe_figures(label.constData(), inputs, bank);
+            Settings white = bank;
+            white.pattern = "white_stripe";
+            white.reverse_fill = true;
+            stripe_figures((label + ", white").constData(), inputs, white);
+        }
+        Settings dot_bank = settings;
+        dot_bank.pattern = "black_dots";
+        dot_bank.from_r = 2;
+        dot_bank.to_r = 6;
+        dot_bank.step_r = 1;
+        Inputs spotted{correlated(ws, dot_bank, bench::dotted_extract(3, 150, 3.0))};
+        dot_figures("correlated, 150 dark dots", spotted, dot_bank);
     }
 
     settings.pattern = "black_dots";

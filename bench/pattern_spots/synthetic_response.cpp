@@ -64,9 +64,14 @@ SyntheticResponse finish(Field f) {
     return out;
 }
 
-}  // namespace
+Grid<double> to_extract(const Field& f) {
+    const auto [lo, hi] = std::minmax_element(f.begin(), f.end());
+    Grid<double> g(n, n);
+    for (size_t i = 0; i < f.size(); ++i) g.data()[i] = (f[i] - *lo) * 255.0 / (*hi - *lo);
+    return g;
+}
 
-SyntheticResponse striped_response(unsigned seed, double wavelength) {
+Field labyrinth(unsigned seed, double wavelength) {
     std::mt19937 rng(seed);
     std::normal_distribution<double> noise(0, 1);
     Field white(size_t(n) * n);
@@ -82,10 +87,10 @@ SyntheticResponse striped_response(unsigned seed, double wavelength) {
     for (const double x : band) peak = std::max(peak, std::abs(x));
     Field shaped(band.size());
     for (size_t i = 0; i < band.size(); ++i) shaped[i] = std::tanh(3 * band[i] / peak) + 0.05 * noise(rng);
-    return finish(blur(shaped, 1.0));
+    return blur(shaped, 1.0);
 }
 
-SyntheticResponse dotted_response(unsigned seed, int dot_count, double radius) {
+Field dot_field(unsigned seed, int dot_count, double radius) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> pos(0, n);
     std::normal_distribution<double> noise(0, 1);
@@ -101,7 +106,18 @@ SyntheticResponse dotted_response(unsigned seed, int dot_count, double radius) {
             }
     }
     for (double& x : f) x += 0.05 * noise(rng);
-    return finish(blur(f, 1.0));
+    return blur(f, 1.0);
+}
+
+}  // namespace
+
+SyntheticResponse striped_response(unsigned seed, double wavelength) { return finish(labyrinth(seed, wavelength)); }
+SyntheticResponse dotted_response(unsigned seed, int dot_count, double radius) {
+    return finish(dot_field(seed, dot_count, radius));
+}
+Grid<double> striped_extract(unsigned seed, double wavelength) { return to_extract(labyrinth(seed, wavelength)); }
+Grid<double> dotted_extract(unsigned seed, int dot_count, double radius) {
+    return to_extract(dot_field(seed, dot_count, radius));
 }
 
 }  // namespace tavrin::bench

@@ -18,4 +18,8 @@ struct SyntheticResponse {
 SyntheticResponse striped_response(unsigned seed, double wavelength);
 SyntheticResponse dotted_response(unsigned seed, int dot_count, double radius);
 
+// Grey extracts (0..255) of the same patterns, for the pattern numerics to correlate.
+Grid<double> striped_extract(unsigned seed, double wavelength);
+Grid<double> dotted_extract(unsigned seed, int dot_count, double radius);
+
 }  // namespace tavrin::bench

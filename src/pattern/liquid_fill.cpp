@@ -13,14 +13,17 @@
 namespace tavrin {
 namespace {
 
-struct DepthCell {
-    Single depth;  // below the stop level of its basin
-    int cell;
-};
-
+// The outcome of one seed, whatever the averaging depth: its basin is the component
+// of the seed below the last accepted level, which is all the flood of those levels
+// reached. It fills the cells lying deeper than the averaging depth below the level
+// at which the rise stopped, when the basin averages more than one unit deep.
 struct Basin {
-    std::vector<DepthCell> cells;
-    Single deepest = -std::numeric_limits<Single>::infinity();
+    bool fills = false;
+    int node = 0;           // the basin in the merge tree, with
+    Single level = 0;       // the last accepted level
+    int stop_level = 0;     // fill_level when the rise stopped
+    Single seed_value = 0;
+    Single deepest = 0;     // depth of the basin's lowest cell
 };
 
 // Working state of one run. The per-seed maps are stamped with the seed's number
@@ -33,16 +36,15 @@ public:
           v_(surface.data()),
           ring_(ring.data()),
           tree_(surface, ring),
-          cells_(surface.size()),
-          pool_list_(kMaxLevelCells + 1) {
+          cells_(surface.size()) {
         stack_.reserve(kMaxFloodCells + 1);
         for (int k = 0; k < 9; ++k) offsets_[k] = (k / 3 - 1) * n_ + (k % 3 - 1);
         for (size_t i = 0; i < cells_.size(); ++i) cells_[i].v = v_[i];
     }
 
-    // Raises the level over seed `s` until the basin ends. Returns the cells the basin
-    // fills at some averaging depth, each with its depth below the stop level; the
-    // basin fills those deeper than the averaging depth.
+    const SublevelTree& tree() const { return tree_; }
+
+    // Raises the level over seed `s` until the basin ends.
     Basin basin(int s) {
         ++stamp_;
         stop_ = false;
@@ -50,7 +52,9 @@ public:
         int fill_level = 0;
         std::int64_t basin_count = 0;
         double basin_volume = 0;
-        basin_cells_.clear();
+        Basin out;
+        out.node = tree_.node_of(s);
+        out.seed_value = vs_;
         front_.reset(s);
         int node = tree_.node_of(s);
         int pooled = 0;  // cells flooded at the accepted levels
@@ -80,7 +84,6 @@ public:
                 ++pool_count_;
                 if (pool_count_ >= kMaxLevelCells) stop_ = true;
                 pool_volume_ = double(vs_) + pool_volume_ + double(fill_level) - double(v_[f]);
-                pool_list_[size_t(pool_count_ - 1)] = f;
                 found_.clear();
                 flood(f, level);
                 if (stop_) break;
@@ -104,18 +107,14 @@ public:
             basin_volume = double(basin_count) + basin_volume + pool_volume_;
             basin_count += pool_count_;
             pooled = below.size;
-            basin_cells_.insert(basin_cells_.end(), pool_list_.begin(), pool_list_.begin() + pool_count_);
+            out.node = below.node;
+            out.level = level;
         }
 
-        Basin out;
-        if (double(basin_count) < basin_volume) {  // the basin averages more than one unit deep
-            out.cells.reserve(basin_cells_.size());
-            for (const int cell : basin_cells_) {
-                const Single depth = Single(double(fill_level) + double(vs_) - double(v_[cell]));
-                out.cells.push_back({depth, cell});
-                out.deepest = std::max(out.deepest, depth);
-            }
-        }
+        out.stop_level = fill_level;
+        out.fills = double(basin_count) < basin_volume;  // the basin averages more than one unit deep
+        if (out.fills)
+            out.deepest = Single(double(fill_level) + double(vs_) - double(tree_.lowest(out.node)));
         return out;
     }
 
@@ -164,7 +163,6 @@ private:
                     stop_ = true;
                     return;
                 }
-                pool_list_[size_t(pool_count_ - 1)] = q;
                 if (on_ring(q)) {
                     stop_ = true;
                     return;
@@ -193,11 +191,9 @@ private:
     static_assert(kMaxFillSeeds < 65536);
     std::uint16_t stamp_ = 0;
     std::vector<Cell> cells_;
-    std::vector<int> pool_list_;
     FillFront front_;
     std::vector<int> found_;  // front cells found by one flood, in order
     std::vector<int> found_levels_;
-    std::vector<int> basin_cells_;
     std::vector<Frame> stack_;
     Single vs_ = 0;
     int pool_count_ = 0;
@@ -313,12 +309,19 @@ struct LiquidFill::State {
                 basins[k] = fill->basin(seeds[k].cell);
                 basin_known[k] = 1;
             }
-            if (!(basins[k].deepest > depth_limit)) continue;
-            for (const DepthCell& dc : basins[k].cells)
-                if (dc.depth > depth_limit) {
-                    filled[dc.cell] = -1;
-                    preview[dc.cell] = 1;
+            const Basin& b = basins[k];
+            if (!b.fills || !(b.deepest > depth_limit)) continue;
+            // Cells deeper than the averaging depth below the stop level; the search
+            // limit leaves a unit to spare, the exact test is the one below.
+            const double stop = double(b.stop_level) + double(b.seed_value);
+            const Single limit = Single(std::min(stop - double(avg_depth) + 1.0, 1e30));
+            const Single* v = surface.data();
+            fill->tree().for_each_cell(b.node, b.level, limit, [&](int cell) {
+                if (Single(stop - double(v[cell])) > depth_limit) {
+                    filled[cell] = -1;
+                    preview[cell] = 1;
                 }
+            });
         }
         if (reverse_fill)
             for (Integer& x : result.filled) x = x == 0 ? Integer(-1) : Integer(0);

@@ -75,9 +75,13 @@ SublevelTree::SublevelTree(const Grid<Single>& surface, const std::vector<Byte>&
             node = int(nodes_.size());
             Node born;
             born.value = v[x];
+            born.lowest = v[x];
             for (int i = 0; i < found; ++i) {
                 Node& child = nodes_[size_t(top[size_t(roots[i])])];
                 child.parent = node;
+                child.next_sibling = born.first_child;
+                born.first_child = top[size_t(roots[i])];
+                born.lowest = std::min(born.lowest, child.lowest);
                 born.base += child.base + child.count;
                 born.base_edge = born.base_edge || child.base_edge || own_edge[size_t(top[size_t(roots[i])])];
                 uf[size_t(roots[i])] = x;
@@ -100,9 +104,11 @@ SublevelTree::SublevelTree(const Grid<Single>& surface, const std::vector<Byte>&
         n.count = 0;
     }
     values_.resize(count);
+    cells_.resize(count);
     for (const int x : order) {
         Node& n = nodes_[size_t(node_of_cell_[size_t(x)])];
         values_[size_t(n.first + n.count)] = v[x];
+        cells_[size_t(n.first + n.count)] = x;
         if (edge[size_t(x)] && n.count < n.first_edge) n.first_edge = n.count;
         ++n.count;
     }
@@ -112,8 +118,7 @@ SublevelTree::Component SublevelTree::below(int node, Single level) const {
     while (nodes_[size_t(node)].parent >= 0 && nodes_[size_t(nodes_[size_t(node)].parent)].value < level)
         node = nodes_[size_t(node)].parent;
     const Node& n = nodes_[size_t(node)];
-    const Single* own = values_.data() + n.first;
-    const int inside = int(std::lower_bound(own, own + n.count, level) - own);  // own cells below the level
+    const int inside = own_below(n, level);
     return {node, n.base + inside, n.base_edge || n.first_edge < inside};
 }
 
