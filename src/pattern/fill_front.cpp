@@ -8,9 +8,10 @@ namespace tavrin {
 void FillFront::reset(int seed_cell) {
     for (int b = 0; b <= top_bucket_ && b < int(buckets_.size()); ++b) buckets_[size_t(b)].clear();
     top_bucket_ = 0;
-    entries_.clear();
-    entries_.push_back({-1, 0, -1, kTail});
-    entries_.push_back({-1, std::numeric_limits<std::uint64_t>::max(), kHead, -1});
+    if (entries_.size() < 64) entries_.resize(64);
+    entries_[kHead] = {-1, 0, -1, kTail};
+    entries_[kTail] = {-1, std::numeric_limits<std::uint64_t>::max(), kHead, -1};
+    used_ = 2;
     size_ = 0;
     const int e = add(seed_cell, 1);
     entries_[size_t(e)].label = std::uint64_t(1) << 63;
@@ -21,8 +22,9 @@ void FillFront::reset(int seed_cell) {
 }
 
 int FillFront::add(int cell, int level) {
-    const int e = int(entries_.size());
-    entries_.push_back({cell, 0, -1, -1});
+    if (used_ == int(entries_.size())) entries_.resize(entries_.size() * 2);
+    const int e = used_++;
+    entries_[size_t(e)] = {cell, 0, -1, -1};
     if (level >= int(buckets_.size())) buckets_.resize(size_t(level) + 64);
     buckets_[size_t(level)].push_back(e);
     top_bucket_ = std::max(top_bucket_, level);
@@ -47,7 +49,7 @@ void FillFront::replace(int entry, const std::vector<int>& cells, const std::vec
     if (cells.empty()) return;
 
     int before = prev;
-    const int first = int(entries_.size());
+    const int first = used_;
     for (size_t i = 0; i < cells.size(); ++i) {
         const int e = add(cells[i], levels[i]);
         entries_[size_t(e)].prev = before;

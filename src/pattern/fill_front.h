@@ -37,7 +37,8 @@ private:
     int add(int cell, int level);
     void relabel();
 
-    std::vector<Entry> entries_;
+    std::vector<Entry> entries_;  // 0 and 1 are the ends of the list; used_ in use
+    int used_ = 0;
     std::vector<std::vector<int>> buckets_;  // entry numbers by the level that floods them
     int top_bucket_ = 0;                     // buckets above it are empty
     std::vector<int> due_;

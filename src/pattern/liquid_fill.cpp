@@ -147,31 +147,33 @@ private:
         stack_.push_back({start, 0});
         while (!stack_.empty()) {
             Frame& fr = stack_.back();
-            if (fr.next == 9) {
-                stack_.pop_back();
-                continue;
-            }
-            const int q = fr.cell + offsets_[fr.next++];
-            Cell& cq = cells_[size_t(q)];
-            const Single vq = cq.v;
-            if (vq < level) {
-                if (cq.pool == stamp_) continue;
-                cq.pool = stamp_;
-                ++pool_count_;
-                pool_volume_ += double(level - vq);
-                if (pool_count_ >= kMaxFloodCells) {
-                    stop_ = true;
-                    return;
+            const int centre = fr.cell;
+            int k = fr.next;
+            bool descended = false;
+            for (; k < 9; ++k) {
+                const int q = centre + offsets_[k];
+                Cell& cq = cells_[size_t(q)];
+                const Single vq = cq.v;
+                if (vq < level) {
+                    if (cq.pool == stamp_) continue;
+                    cq.pool = stamp_;
+                    ++pool_count_;
+                    pool_volume_ += double(level - vq);
+                    if (pool_count_ >= kMaxFloodCells || on_ring(q)) {
+                        stop_ = true;
+                        return;
+                    }
+                    fr.next = k + 1;  // carry on here once q's flood is done
+                    stack_.push_back({q, 0});
+                    descended = true;
+                    break;
                 }
-                if (on_ring(q)) {
-                    stop_ = true;
-                    return;
+                if (cq.front != stamp_) {
+                    cq.front = stamp_;
+                    found_.push_back(q);
                 }
-                stack_.push_back({q, 0});
-            } else if (cq.front != stamp_) {
-                cq.front = stamp_;
-                found_.push_back(q);
             }
+            if (!descended) stack_.pop_back();
         }
     }
 
