@@ -55,10 +55,10 @@ std::pair<double, double> per_depth(Run run) {
     return {sum / std::size(kDepths), worst};
 }
 
-// Three figures per map: a cold run (a new extract: the fill floods every basin it
-// needs), a warm run (a change of the averaging depth once the fill holds the basins:
-// they are replayed), and the first change from the default depth 10 to 100, which
-// floods the basins that depth 10 skipped.
+// Per map: a cold run (a new extract: the fill floods every basin it needs) at the
+// default depth 10 and over the depths, a warm run (a change of the averaging depth
+// once the fill holds the basins: they are replayed), and the first change from
+// depth 10 to 100, which floods the basins that depth 10 skipped.
 void stripe_figures(const char* name, const Inputs& inputs, Settings settings) {
     SpotTable table;
     StripeStage last;
@@ -69,7 +69,13 @@ void stripe_figures(const char* name, const Inputs& inputs, Settings settings) {
     LiquidFill held;
     for (const int depth : kDepths) stripes(inputs.in(), settings, depth, table, held);
     const auto [warm, warm_worst] = per_depth([&](int depth) { stripes(inputs.in(), settings, depth, table, held); });
-    double change = 1e30;
+    double first = 1e30, change = 1e30;
+    for (int i = 0; i < kRepeats; ++i) {
+        LiquidFill fresh;
+        const double t = cpu_ms();
+        stripes(inputs.in(), settings, 10, table, fresh);
+        first = std::min(first, cpu_ms() - t);
+    }
     for (int i = 0; i < kRepeats; ++i) {
         LiquidFill fill;
         stripes(inputs.in(), settings, 10, table, fill);
@@ -77,9 +83,9 @@ void stripe_figures(const char* name, const Inputs& inputs, Settings settings) {
         stripes(inputs.in(), settings, 100, table, fill);
         change = std::min(change, cpu_ms() - t);
     }
-    std::printf("stripe stage, %-36s cold %6.2f ms/run (slowest depth %6.2f), warm %5.2f (slowest %5.2f), "
-                "10 -> 100 %6.2f; seeds %d, spots %d\n",
-                name, cold, cold_worst, warm, warm_worst, change, last.fill.seed_count, table.spot_count);
+    stripes(inputs.in(), settings, 10, table, held);
+    std::printf("%-38s %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %6d %6d\n", name, first, cold, cold_worst, warm, warm_worst,
+                change, last.fill.seed_count, table.spot_count);
 }
 
 void dot_figures(const char* name, const Inputs& inputs, Settings settings) {
@@ -113,7 +119,8 @@ bench::SyntheticResponse correlated(PatternWorkspace& ws, const Settings& settin
 }
 
 int main() {
-    std::printf("processor time of one thread per run, fastest of %d runs per averaging depth\n", kRepeats);
+    std::printf("processor time of one thread per run (ms), fastest of %d runs per averaging depth\n", kRepeats);
+    std::printf("stripe stage                            cold@10 cold-mean cold-max warm-mean warm-max 10->100  seeds  spots@10\n");
     Settings settings;
     settings.show_n_spots = 40;
 

@@ -99,6 +99,19 @@ StripeStage stripes(SharedState& state, int avg_depth, LiquidFill& fill, const s
 
 DotStage dots(SharedState& state) { return dots(inputs_of(state), state.settings, state.spot_table); }
 
+SpotStageRun run_spot_stage(SharedState& state, int avg_depth, LiquidFill& fill, const std::function<void()>& pump) {
+    SpotStageRun run;
+    run.stripe = is_stripe_pattern(state.settings.pattern);
+    if (run.stripe) {
+        run.stripes = stripes(state, avg_depth, fill, pump);
+        run.shown = run.stripes.shown;
+    } else {
+        run.dots = dots(state);
+        run.shown = run.dots.shown;
+    }
+    return run;
+}
+
 QString spot_count_caption(int shown) { return QStringLiteral("# spots = ") + QString::number(shown); }
 
 }  // namespace tavrin

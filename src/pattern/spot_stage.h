@@ -65,6 +65,17 @@ DotStage dots(const SpotStageInputs& in, const Settings& settings, SpotTable& sp
 StripeStage stripes(SharedState& state, int avg_depth, LiquidFill& fill, const std::function<void()>& pump = {});
 DotStage dots(SharedState& state);
 
+// What a change of the averaging depth runs: the stripe stage when the pattern
+// contains "stripe", else the dot stage.
+struct SpotStageRun {
+    bool stripe = false;
+    StripeStage stripes;  // when stripe
+    DotStage dots;        // otherwise
+    int shown = 0;
+};
+SpotStageRun run_spot_stage(SharedState& state, int avg_depth, LiquidFill& fill,
+                            const std::function<void()>& pump = {});
+
 // "# spots = " and the number of counted spots.
 QString spot_count_caption(int shown);
 

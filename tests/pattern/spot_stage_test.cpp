@@ -146,3 +146,24 @@ TEST(StripeStage, SharedStateRunMatchesTheExplicitOne) {
     ASSERT_EQ(state.spot_table.spot_count, t.spot_count);
     for (int k = 1; k <= t.spot_count; ++k) EXPECT_EQ(state.spot_table[k].score, t[k].score);
 }
+
+TEST(SpotStage, PatternChoosesTheStage) {
+    const StripedMap map;
+    SharedState state;
+    state.response_map = map.response;
+    state.response_mean = map.mean;
+    state.response_sd = map.sd;
+    state.settings.show_n_spots = 10;
+    LiquidFill fill;
+    struct Case {
+        const char* pattern;
+        bool stripe;
+    };
+    for (const Case k : {Case{"black_stripe", true}, Case{"white_dots", false}, Case{"Stripe", false}}) {
+        state.settings.pattern = k.pattern;
+        const SpotStageRun run = run_spot_stage(state, 10, fill);
+        EXPECT_EQ(run.stripe, k.stripe) << k.pattern;
+        EXPECT_GT(state.spot_table.spot_count, 0) << k.pattern;
+        EXPECT_EQ(run.shown, std::min(10, state.spot_table.spot_count));
+    }
+}
