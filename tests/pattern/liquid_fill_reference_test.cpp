@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -195,6 +196,70 @@ TEST(LiquidFillReference, SameResultAsThePlainRules) {
         EXPECT_GT(std::count(plain.begin(), plain.end(), Integer(-1)), 5000);
         EXPECT_TRUE(fast.filled == plain) << "surface " << k.seed << " reverse " << k.reverse << " depth " << k.depth;
     }
+}
+
+TEST(LiquidFillReference, FramedSurfaceWithBasinsUpToTheLimits) {
+    // A high frame, as the correlation leaves around the extract: basins grow over the
+    // whole inside until a level passes the flood limits or the front outgrows its list.
+    Grid<Single> surface = noise_surface(7, 3, 4);
+    for (int r = 1; r <= kGridSize; ++r)
+        for (int c = 1; c <= kGridSize; ++c)
+            if (r <= 12 || r > kGridSize - 12 || c <= 12 || c > kGridSize - 12) surface(r, c) = 240.0f;
+    for (const bool reverse : {false, true}) {
+        Grid<Single> a = surface, b = surface;
+        const FillResult fast = liquid_fill(a, 20, reverse);
+        const Grid<Integer> plain = ReferenceFill(b).run(20, reverse);
+        EXPECT_TRUE(fast.filled == plain) << "reverse " << reverse;
+    }
+}
+
+TEST(LiquidFillReference, DeepBasinStopsWhenItSpillsOntoAShallowShelf) {
+    // A deep pit (5 d - 100) inside a wall of 199.5 with a shelf of 198.5 beyond it.
+    // Level 200 floods wall and shelf, about 1.3 deep on average, while the pit averages
+    // about 100 deep, more than 50 times that: the rise stops at level 200 and the basin
+    // is the pit. Neither the flood limit nor the ring is reached.
+    Grid<Single> g(kGridSize, kGridSize, 230.0f);
+    for (int r = 1; r <= kGridSize; ++r)
+        for (int c = 1; c <= kGridSize; ++c) {
+            const double d = std::sqrt(double((r - 128) * (r - 128) + (c - 128) * (c - 128)));
+            if (d < 59)
+                g(r, c) = Single(5 * d - 100);
+            else if (d < 61)
+                g(r, c) = 199.5f;
+            else if (d < 70)
+                g(r, c) = 198.5f;
+        }
+    Grid<Single> a = g, b = g;
+    const FillResult fast = liquid_fill(a, 30, false);
+    EXPECT_TRUE(fast.filled == ReferenceFill(b).run(30, false));
+    for (int r = 1; r <= kGridSize; ++r)
+        for (int c = 1; c <= kGridSize; ++c) {
+            const bool expect = g(r, c) < 196.0f && Single(200.0 - g(r, c)) > 30.0f;
+            ASSERT_EQ(fast.filled(r, c) == -1, expect) << r << "," << c;
+        }
+}
+
+TEST(LiquidFillReference, LevelOverflowingTheFloodStopsInsideIt) {
+    // A wide pit (100 + d) with a shelf of 195.5 around it: level 196 floods the whole
+    // shelf, about 5300 cells, past the flood limit, though its ~700 front cells keep it
+    // from being foreseen. The rise stops at level 196.
+    Grid<Single> g(kGridSize, kGridSize, 230.0f);
+    for (int r = 1; r <= kGridSize; ++r)
+        for (int c = 1; c <= kGridSize; ++c) {
+            const double d = std::sqrt(double((r - 128) * (r - 128) + (c - 128) * (c - 128)));
+            if (d < 95)
+                g(r, c) = Single(100 + d);
+            else if (d < 103.5)
+                g(r, c) = 195.5f;
+        }
+    Grid<Single> a = g, b = g;
+    const FillResult fast = liquid_fill(a, 40, false);
+    EXPECT_TRUE(fast.filled == ReferenceFill(b).run(40, false));
+    for (int r = 1; r <= kGridSize; ++r)
+        for (int c = 1; c <= kGridSize; ++c) {
+            const bool expect = g(r, c) < 195.0f && Single(196.0 - g(r, c)) > 40.0f;
+            ASSERT_EQ(fast.filled(r, c) == -1, expect) << r << "," << c;
+        }
 }
 
 TEST(LiquidFillReference, ReusedFillReplaysTheSameBasinsAtEveryDepth) {
