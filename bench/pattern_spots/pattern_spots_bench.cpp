@@ -58,7 +58,8 @@ std::pair<double, double> per_depth(Run run) {
 // Per map: a cold run (a new extract: the fill floods every basin it needs) at the
 // default depth 10 and over the depths, a warm run (a change of the averaging depth
 // once the fill holds the basins: they are replayed), and the first change from
-// depth 10 to 100, which floods the basins that depth 10 skipped.
+// depth 10 to 100, which floods the basins that depth 10 skipped, unless they were
+// flooded ahead in idle time (ahead10: the slowest slice of 10 basins).
 void stripe_figures(const char* name, const Inputs& inputs, Settings settings) {
     SpotTable table;
     StripeStage last;
@@ -83,9 +84,23 @@ void stripe_figures(const char* name, const Inputs& inputs, Settings settings) {
         stripes(inputs.in(), settings, 100, table, fill);
         change = std::min(change, cpu_ms() - t);
     }
+    // Flooding the basins left after the default depth ahead, in slices of 10.
+    double slice = 0;
+    int slices = 0;
+    {
+        LiquidFill ahead;
+        stripes(inputs.in(), settings, 10, table, ahead);
+        for (;;) {
+            const double t = cpu_ms();
+            const int left = ahead.flood_pending(10);
+            slice = std::max(slice, cpu_ms() - t);
+            ++slices;
+            if (left == 0) break;
+        }
+    }
     stripes(inputs.in(), settings, 10, table, held);
-    std::printf("%-38s %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %6d %6d\n", name, first, cold, cold_worst, warm, warm_worst,
-                change, last.fill.seed_count, table.spot_count);
+    std::printf("%-38s %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %6d %6d\n", name, first, cold, cold_worst, warm,
+                warm_worst, change, slice, last.fill.seed_count, table.spot_count);
 }
 
 void dot_figures(const char* name, const Inputs& inputs, Settings settings) {
@@ -120,7 +135,7 @@ bench::SyntheticResponse correlated(PatternWorkspace& ws, const Settings& settin
 
 int main() {
     std::printf("processor time of one thread per run (ms), fastest of %d runs per averaging depth\n", kRepeats);
-    std::printf("stripe stage                            cold@10 cold-mean cold-max warm-mean warm-max 10->100  seeds  spots@10\n");
+    std::printf("stripe stage                            cold@10 cold-mean cold-max warm-mean warm-max 10->100 ahead10  seeds spots@10\n");
     Settings settings;
     settings.show_n_spots = 40;
 

@@ -280,12 +280,27 @@ struct LiquidFill::State {
     std::unique_ptr<Fill> fill;
     std::vector<Basin> basins;
     std::vector<char> basin_known;
+    int pending = 0;  // basins not flooded yet
 
     State(const Grid<Single>& response_map, bool reverse)
         : source(response_map), reverse_fill(reverse), surface(response_map) {
         seeds = prepare(surface, reverse_fill, too_many_seeds, seed_count);
         basins.resize(seeds.size());
         basin_known.assign(seeds.size(), 0);
+        pending = int(seeds.size());
+    }
+
+    const Basin& basin_of(size_t k) {
+        if (!basin_known[k]) {
+            if (!fill) {
+                ring = ring_of(surface.rows());
+                fill = std::make_unique<Fill>(surface, ring);
+            }
+            basins[k] = fill->basin(seeds[k].cell);
+            basin_known[k] = 1;
+            --pending;
+        }
+        return basins[k];
     }
 
     // Seeds in order; a seed inside an area that an earlier seed has filled is skipped.
@@ -303,15 +318,7 @@ struct LiquidFill::State {
         const Single depth_limit = Single(avg_depth);
         for (size_t k = 0; k < seeds.size(); ++k) {
             if (filled[seeds[k].cell] != 0) continue;
-            if (!basin_known[k]) {
-                if (!fill) {
-                    ring = ring_of(n);
-                    fill = std::make_unique<Fill>(surface, ring);
-                }
-                basins[k] = fill->basin(seeds[k].cell);
-                basin_known[k] = 1;
-            }
-            const Basin& b = basins[k];
+            const Basin& b = basin_of(k);
             if (!b.fills || !(b.deepest > depth_limit)) continue;
             // Cells deeper than the averaging depth below the stop level; the search
             // limit leaves a unit to spare, the exact test is the one below.
@@ -346,6 +353,16 @@ FillResult LiquidFill::run(const Grid<Single>& response_map, int avg_depth, bool
     if (!state_ || state_->reverse_fill != reverse_fill || !(state_->source == response_map))
         state_ = std::make_unique<State>(response_map, reverse_fill);
     return state_->run(avg_depth);
+}
+
+int LiquidFill::flood_pending(int max_basins) {
+    if (!state_) return 0;
+    for (size_t k = 0; k < state_->seeds.size() && max_basins > 0 && state_->pending > 0; ++k)
+        if (!state_->basin_known[k]) {
+            state_->basin_of(k);
+            --max_basins;
+        }
+    return state_->pending;
 }
 
 FillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill) {

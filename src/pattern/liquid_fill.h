@@ -37,6 +37,10 @@ public:
 
     FillResult run(const Grid<Single>& response_map, int avg_depth, bool reverse_fill);
 
+    // Floods up to `max_basins` basins that no run has needed yet, so that later depths
+    // need no flooding; meant for idle time after a run. Returns how many remain.
+    int flood_pending(int max_basins);
+
 private:
     struct State;
     std::unique_ptr<State> state_;

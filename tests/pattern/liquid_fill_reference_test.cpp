@@ -269,6 +269,12 @@ TEST(LiquidFillReference, ReusedFillReplaysTheSameBasinsAtEveryDepth) {
         const FillResult again = reused.run(first, depth, false);
         EXPECT_TRUE(again.filled == make_filled_image(first, depth, false).filled) << depth;
     }
+    // Flooding the rest ahead leaves every depth a replay with the same outcome.
+    while (reused.flood_pending(50) > 0) {
+    }
+    EXPECT_EQ(reused.flood_pending(1), 0);
+    for (const int depth : {100, 2})
+        EXPECT_TRUE(reused.run(first, depth, false).filled == make_filled_image(first, depth, false).filled);
     // A new surface, or the other fill direction, starts afresh.
     const Grid<Single> second = noise_surface(6, 2, 3);
     EXPECT_TRUE(reused.run(second, 10, false).filled == make_filled_image(second, 10, false).filled);
