@@ -17,6 +17,8 @@
 namespace tavrin {
 
 struct FormMainContext {
+    explicit FormMainContext(SharedState& shared) : state(shared) {}
+
     SharedState& state;
     // Takes the three folder boxes into shared state, opens the database and reloads
     // the aspect list.
