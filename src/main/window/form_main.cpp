@@ -27,7 +27,7 @@ QColor to_qcolor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 QFont program_font(double points, bool bold) {
     QFont f;
-    f.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans", "Sans Serif"});
+    f.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed", "Liberation Sans Narrow", "Sans Serif"});
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
