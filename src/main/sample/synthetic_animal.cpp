@@ -87,8 +87,8 @@ AnimalPattern make_pattern(PatternKind kind, std::uint32_t animal_seed) {
     if (kind == PatternKind::Stripes) {
         double u = 0.1 + 0.04 * unit(rng);
         while (u < 0.9) {
-            a.marks.push_back({u, 0, 0.015 + 0.03 * unit(rng), (unit(rng) - 0.5) * 0.12});
-            u += 0.045 + 0.06 * unit(rng);
+            a.marks.push_back({u, 0, 0.007 + 0.014 * unit(rng), (unit(rng) - 0.5) * 0.12});
+            u += 0.05 + 0.05 * unit(rng);
         }
     } else {
         const int count = 14 + int(unit(rng) * 12);
