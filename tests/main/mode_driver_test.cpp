@@ -24,6 +24,7 @@ public:
     bool at_end() const override { return pos_ >= rows_->size(); }
     QString cell() const override { return rows_->at(pos_).cell; }
     QString aspect() const override { return rows_->at(pos_).aspect; }
+    ImageRecord* current() override { return nullptr; }
     void store_automatch(const QString& code) override { rows_->at(pos_).automatch = code; }
 
 private:
@@ -33,7 +34,6 @@ private:
 
 class FakeDb : public DriverDatabase {
 public:
-    bool open = true;
     int prepares = 0;
     bool last_pending_from_compids = false;
     int vcheck_count = 0;
@@ -43,7 +43,6 @@ public:
     std::map<QString, QString> algy;
     std::vector<Picture> pictures;
 
-    bool is_open() const override { return open; }
     void prepare_queries(bool pending_from_compids, bool, bool) override {
         ++prepares;
         last_pending_from_compids = pending_from_compids;
@@ -70,6 +69,7 @@ struct Rig {
     std::vector<std::string> calls;
     std::map<QString, QString> aspect_patterns = {{"Flank", "black_stripe"}, {"Back", "black_dots"}, {"Legs", "none"}};
     int opens = 0, writes = 0, reads = 0;
+    QString open_error, settings_error;
     int merges_applied = 0;
     // What the extraction window does for each picture: 'a' accept, 's' scrap, 'c' close.
     std::string window_script;
@@ -102,10 +102,23 @@ struct Rig {
             if (h.apply_id_merges) h.apply_id_merges();
         });
         PressSteps steps;
-        steps.open_database_and_aspects = [this] { ++opens; };
-        steps.write_folders_file = [this] { ++writes; };
-        steps.read_settings_file = [this] { ++reads; };
-        steps.read_aspect_row = [this](const QString& aspect) { state.settings.pattern = aspect_patterns[aspect]; };
+        steps.open_database_and_aspects = [this] {
+            ++opens;
+            return open_error;
+        };
+        steps.write_folders_file = [this] {
+            ++writes;
+            return QString();
+        };
+        steps.read_settings_file = [this] {
+            ++reads;
+            return settings_error;
+        };
+        steps.read_aspect_row = [this](const QString& aspect) {
+            if (!aspect_patterns.count(aspect)) return QStringLiteral("no row for aspect ") + aspect;
+            state.settings.pattern = aspect_patterns[aspect];
+            return QString();
+        };
         driver = std::make_unique<ModeDriver>(state, ui, c, db, h, steps);
     }
 
@@ -389,8 +402,7 @@ TEST(ModeDriver, MissingPiecesAreNamedAndEndTheProgram) {
 
 TEST(ModeDriver, NoDatabaseStopsThePressBeforeTheFoldersFileIsWritten) {
     auto r = std::make_unique<Rig>();
-    r->db.open = false;
-    r->state.folders.database_path = "/nowhere/project.db";
+    r->open_error = "no database at /nowhere/project.db";
     r->choose(RunMode::BatchCompare);
     EXPECT_TRUE(r->press());
     EXPECT_EQ(r->writes, 0);
@@ -398,4 +410,28 @@ TEST(ModeDriver, NoDatabaseStopsThePressBeforeTheFoldersFileIsWritten) {
     ASSERT_EQ(r->ui.boxes.size(), 1u);
     EXPECT_TRUE(r->ui.boxes[0].text.contains("/nowhere/project.db"));
     EXPECT_FALSE(r->ui.ended());
+
+    // A settings file that does not read stops the press after the folders file.
+    r = std::make_unique<Rig>();
+    r->settings_error = "korvix.ini: bad value";
+    r->choose(RunMode::BatchCompare);
+    EXPECT_TRUE(r->press());
+    EXPECT_EQ(r->writes, 1);
+    EXPECT_EQ(r->db.prepares, 0);
+    EXPECT_TRUE(r->calls.empty());
+}
+
+TEST(ModeDriver, PictureWithoutAspectRowIsPassedOver) {
+    auto r = std::make_unique<Rig>();
+    r->db.pictures = {{"A01XX", "Unknown"}, {"A02FL", "Flank"}};
+    r->window_script = "s";
+    r->choose(RunMode::BatchExtract);
+    EXPECT_TRUE(r->press());
+    ASSERT_EQ(r->ui.boxes.size(), 1u);
+    EXPECT_TRUE(r->ui.boxes[0].text.contains("A01XX"));
+    EXPECT_TRUE(r->c.is_visible("cmdStart"));
+    EXPECT_TRUE(r->calls.empty());
+    EXPECT_TRUE(r->press());
+    EXPECT_EQ(r->db.pictures[0].automatch, "E");
+    EXPECT_EQ(r->db.pictures[1].automatch, "S");
 }

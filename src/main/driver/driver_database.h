@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include "shared/database/project_rows.h"
 #include "shared/numeric_types.h"
 
 namespace tavrin {
@@ -22,6 +23,8 @@ public:
     virtual bool at_end() const = 0;
     virtual QString cell() const = 0;
     virtual QString aspect() const = 0;
+    // The current row itself, for the extraction window; none past the end.
+    virtual ImageRecord* current() = 0;
     // Stores a new AutoMatch code for the current row.
     virtual void store_automatch(const QString& code) = 0;
 };
@@ -36,7 +39,6 @@ class DriverDatabase {
 public:
     virtual ~DriverDatabase() = default;
 
-    virtual bool is_open() const = 0;
     // Builds the parameter queries; the three choices hold until the next set-up press.
     virtual void prepare_queries(bool pending_from_compids, bool combine, bool show_crop) = 0;
     // Rows of the visual-confirmation work list (animal IDs with "combine", else cell

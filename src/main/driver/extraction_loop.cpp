@@ -43,7 +43,15 @@ void ExtractionLoop::next_image_step(bool real_time) {
     if (records->at_end()) ui_.end_program();
 
     const QString aspect = records->aspect();
-    read_aspect_row_(aspect);
+    if (const QString error = read_aspect_row_ ? read_aspect_row_(aspect) : QString(); !error.isEmpty()) {
+        // Without its aspect's settings the picture cannot be extracted: it keeps "E"
+        // for a later run and the next press moves on.
+        ui_.message(error + QStringLiteral("\n\nThe picture %1 is passed over and stays waiting for extraction.")
+                                .arg(records->cell()),
+                    MsgButtons::Ok, MsgIcon::Exclamation);
+        c_.set_visible("cmdStart", true);
+        return;
+    }
 
     c_.set_font_size("lblWhichExtract", 12);
     c_.set_caption("lblWhichExtract", "   please wait...");

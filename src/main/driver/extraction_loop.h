@@ -22,7 +22,7 @@ struct ExtractionRun {
 
 class ExtractionLoop {
 public:
-    using AspectRowReader = std::function<void(const QString& aspect)>;
+    using AspectRowReader = std::function<QString(const QString& aspect)>;
 
     ExtractionLoop(SharedState& state, UiPort& ui, MainControls& controls, const ModeHandovers& handovers,
                    AspectRowReader read_aspect_row)

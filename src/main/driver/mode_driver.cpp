@@ -26,6 +26,12 @@ void ModeDriver::require(const ModeHandovers::Entry& entry, const QString& piece
     }
 }
 
+bool ModeDriver::report(const QString& error) {
+    if (error.isEmpty()) return true;
+    ui_.message(error, MsgButtons::Ok, MsgIcon::Exclamation);
+    return false;
+}
+
 void ModeDriver::cmdStart_click() {
     if (!preamble()) return;
     const QString caption = c_.caption("cmdStart");
@@ -41,19 +47,11 @@ void ModeDriver::cmdStart_click() {
 bool ModeDriver::preamble() {
     c_.set_visible("lblTitle", false);
     c_.set_enabled("vscAnimList", true);
-    if (steps_.open_database_and_aspects) steps_.open_database_and_aspects();
-    if (!db_.is_open()) {
-        // Nothing can run without the project database; the folders file keeps the
-        // last good paths and the operator can correct the boxes.
-        ui_.message(QStringLiteral("The project database \"%1\" could not be opened. Choose an existing project "
-                                   "database (a file ending in \".db\") with \"browse\" and press Start again.")
-                        .arg(state_.folders.database_path),
-                    MsgButtons::Ok, MsgIcon::Exclamation);
-        return false;
-    }
-    if (steps_.write_folders_file) steps_.write_folders_file();
-    if (steps_.read_settings_file) steps_.read_settings_file();
-    return true;
+    // Nothing can run without the project database; the folders file keeps the last
+    // good paths and the operator can correct the boxes and press again.
+    if (!report(steps_.open_database_and_aspects ? steps_.open_database_and_aspects() : QString())) return false;
+    report(steps_.write_folders_file ? steps_.write_folders_file() : QString());
+    return report(steps_.read_settings_file ? steps_.read_settings_file() : QString());
 }
 
 void ModeDriver::setup_press(RunMode mode) {

@@ -14,16 +14,20 @@
 
 namespace tavrin {
 
-// The steps of every press that belong to the settings and database layers.
+// The steps of every press that belong to the settings and database layers. Each
+// returns a message for the operator when it failed, else an empty text.
 struct PressSteps {
     // Takes the folder boxes into shared state, reopens the database, reloads aspects.
-    std::function<void()> open_database_and_aspects;
-    // Rewrites DataFolder.txt from the shared folder values.
-    std::function<void()> write_folders_file;
-    // Reads korvix.ini from the data folder.
-    std::function<void()> read_settings_file;
+    // Fails when no project database is open afterwards; the press stops.
+    std::function<QString()> open_database_and_aspects;
+    // Rewrites DataFolder.txt from the shared folder values; a failure is reported and
+    // the press goes on.
+    std::function<QString()> write_folders_file;
+    // Reads korvix.ini from the data folder; a bad file changes nothing and stops the
+    // press, so nothing runs on settings the operator did not mean.
+    std::function<QString()> read_settings_file;
     // Loads one aspect's row of table `aspects` into the settings.
-    std::function<void(const QString& aspect)> read_aspect_row;
+    std::function<QString(const QString& aspect)> read_aspect_row;
 };
 
 class ModeDriver {
@@ -40,6 +44,7 @@ public:
 
 private:
     bool preamble();
+    bool report(const QString& error);
     void setup_press(RunMode mode);
     void step_press(RunMode mode);
     void refill_compids();
