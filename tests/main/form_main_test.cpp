@@ -37,7 +37,7 @@ struct FormFixture : ::testing::Test {
         ctx.read_folders_file = [this] { return folders_file; };
         ctx.derive_folders = [](const QString& db) {
             const QString folder = db.left(db.lastIndexOf('/') + 1);
-            return std::pair{folder, folder + "newpic/"};
+            return std::optional<DerivedFolders>(DerivedFolders{folder, folder + "newpic/"});
         };
         ctx.choose_database_file = [this](const QString& filter) {
             asked_filter = filter;

@@ -291,10 +291,10 @@ void FormMain::txtDatabase_lost_focus() {
 }
 
 void FormMain::set_folder_boxes_from_database(const QString& database_path) {
-    if (ctx_.derive_folders) {
-        const auto [data, newpics] = ctx_.derive_folders(database_path);
-        set_caption("txtFoldersPath", data);
-        set_caption("txtNewpics", newpics);
+    const std::optional<DerivedFolders> derived = ctx_.derive_folders ? ctx_.derive_folders(database_path) : std::nullopt;
+    if (derived) {
+        set_caption("txtFoldersPath", derived->data_folder);
+        set_caption("txtNewpics", derived->newpics_folder);
     }
     show_controls({"lblFoldersPath", "txtFoldersPath", "lblNewpics", "txtNewpics", "cmdStart"});
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include "main/folders/folder_derivation.h"
 #include "main/panel/mode_options_panel.h"
 #include "shared/main_controls.h"
 #include "shared/shared_state.h"
@@ -27,8 +28,9 @@ struct FormMainContext {
     std::function<void()> start_click;
     // The three lines of the folders file, read at start-up; none when it is missing.
     std::function<std::optional<Folders>()> read_folders_file;
-    // The data and new-pictures folders derived from a database path.
-    std::function<std::pair<QString, QString>(const QString& database_path)> derive_folders;
+    // The data and new-pictures folders derived from a database path; none when the
+    // path gives nothing to derive from.
+    std::function<std::optional<DerivedFolders>(const QString& database_path)> derive_folders;
     // Asks the operator for a database file; empty when cancelled. Defaults to the
     // file dialog.
     std::function<QString(const QString& filter)> choose_database_file;

@@ -1,0 +1,88 @@
+#include "program.h"
+#include <QFileInfo>
+#include "main/folders/data_folder_file.h"
+#include "main/folders/folder_derivation.h"
+#include "main/settings/aspect_row.h"
+#include "main/settings/settings_file.h"
+#include "shared/database/open_database.h"
+
+namespace tavrin {
+
+Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::move(options)) {
+    ui_.set_end_hook([this] { apply_pending_merges(); });
+    wire_handovers();
+
+    FormMainContext ctx(state_);
+    // The folder boxes and "use multiple cores" reopen quietly; only a real fault of
+    // an existing database (unreadable, too many aspects) is worth a message there.
+    ctx.open_database_and_aspects = [this] {
+        const FolderBoxes boxes{window_->caption("txtFoldersPath"), window_->caption("txtNewpics"),
+                                window_->caption("txtDatabase")};
+        const OpenDatabaseResult r = tavrin::open_database_and_aspects(boxes, state_, db_);
+        if (!r.error.isEmpty()) ui_.message(r.error, MsgButtons::Ok, MsgIcon::Exclamation);
+    };
+    ctx.start_click = [this] { driver_->cmdStart_click(); };
+    ctx.read_folders_file = [this] {
+        return tavrin::read_folders_file(
+            folders_file_read_path(options_.executable_folder, options_.configuration_folder));
+    };
+    ctx.derive_folders = [](const QString& path) { return derive_folders(path); };
+    ctx.screen_pixels = options_.screen_pixels;
+    window_ = std::make_unique<FormMain>(std::move(ctx));
+
+    PressSteps steps;
+    steps.open_database_and_aspects = [this] { return open_database_and_aspects(); };
+    steps.write_folders_file = [this] { return write_folders_file(); };
+    steps.read_settings_file = [this] { return read_settings_file(); };
+    steps.read_aspect_row = [this](const QString& aspect) { return read_aspect_row(aspect); };
+    driver_ = std::make_unique<ModeDriver>(state_, ui_, *window_, driver_db_, handovers_, std::move(steps));
+}
+
+Program::~Program() { ui_.set_end_hook({}); }
+
+void Program::apply_pending_merges() {
+    if (state_.merge_count <= 0) return;
+    if (handovers_.apply_id_merges) {
+        handovers_.apply_id_merges();
+    } else {
+        ui_.message(QStringLiteral("%1 confirmed matches could not be written to the database: this build cannot "
+                                   "apply identity merges.")
+                        .arg(state_.merge_count),
+                    MsgButtons::Ok, MsgIcon::Critical);
+    }
+}
+
+QString Program::open_database_and_aspects() {
+    const FolderBoxes boxes{window_->caption("txtFoldersPath"), window_->caption("txtNewpics"),
+                            window_->caption("txtDatabase")};
+    const OpenDatabaseResult r = tavrin::open_database_and_aspects(boxes, state_, db_);
+    if (!r.error.isEmpty()) return r.error;
+    if (!r.opened || !db_.is_open()) {
+        return QStringLiteral("There is no project database at \"%1\". Choose an existing project database (a file "
+                              "ending in \".db\") with \"browse\" and press Start again.")
+            .arg(boxes.database);
+    }
+    return {};
+}
+
+QString Program::write_folders_file() {
+    const QString path = folders_file_path(options_.executable_folder, options_.configuration_folder);
+    const std::optional<QString> error = tavrin::write_folders_file(path, state_.folders);
+    return error.value_or(QString());
+}
+
+QString Program::read_settings_file() {
+    return tavrin::read_settings_file(state_.settings, state_.folders.data_folder).value_or(QString());
+}
+
+QString Program::read_aspect_row(const QString& aspect) {
+    const std::optional<QSqlRecord> row = queries_.aspect_record(aspect);
+    if (!row) return no_aspect_row_message(aspect);
+    return apply_aspect_row(state_.settings, aspect, *row).value_or(QString());
+}
+
+void Program::wire_handovers() {
+    // The later subsystems fill their slots here as they are built.
+}
+
+}  // namespace tavrin
