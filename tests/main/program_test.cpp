@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "main/program/program.h"
+#include "main/settings/read_aspect_row.h"
 #include "support/fixture_db.h"
 #include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
@@ -142,4 +143,26 @@ TEST(Program, VisualConfirmWithoutTheReviewSaysSoAndEnds) {
     ASSERT_FALSE(r.ui.boxes.empty());
     EXPECT_TRUE(r.ui.boxes.back().text.contains("vcheck"));
     EXPECT_TRUE(r.program->window().is_visible("picPendImage"));
+}
+
+TEST(Program, FilterBanksAreBuiltByThePatternNumerics) {
+    tavrin::testing::qt_test_app();
+    FixtureDb fixture;
+    ScriptedUiPort ui;
+    QTemporaryDir exe;
+    ProgramOptions options;
+    options.executable_folder = exe.path() + "/";
+    options.configuration_folder = exe.path() + "/config/";
+    options.screen_pixels = QSize(1024, 768);
+    Program program(ui, options);
+    ProjectQueries q(fixture.db());
+    q.prepare_queries({});
+    ASSERT_FALSE(read_aspect_row(q, "Head", program.state().settings));  // radii 2..8 step 2, 0..180 step 30
+    program.handovers().calc_stripe_wavelet();
+    EXPECT_EQ(program.pattern_workspace().bank.size(), 4 * 7);
+    ASSERT_FALSE(read_aspect_row(q, "Flank", program.state().settings));  // radii 3..9 step 3
+    program.handovers().calc_dot_wavelet();
+    EXPECT_EQ(program.pattern_workspace().bank.size(), 3);
+    EXPECT_TRUE(program.handovers().edge_distance_map);
+    EXPECT_FALSE(program.handovers().extraction_window);  // not built yet: reported where reached
 }

@@ -2,7 +2,9 @@
 #include <QFileInfo>
 #include "main/folders/data_folder_file.h"
 #include "main/folders/folder_derivation.h"
-#include "main/settings/aspect_row.h"
+#include "main/settings/read_aspect_row.h"
+#include "pattern/edge_distance.h"
+#include "pattern/wavelet_bank.h"
 #include "main/settings/settings_file.h"
 #include "shared/database/open_database.h"
 
@@ -76,13 +78,22 @@ QString Program::read_settings_file() {
 }
 
 QString Program::read_aspect_row(const QString& aspect) {
-    const std::optional<QSqlRecord> row = queries_.aspect_record(aspect);
-    if (!row) return no_aspect_row_message(aspect);
-    return apply_aspect_row(state_.settings, aspect, *row).value_or(QString());
+    return tavrin::read_aspect_row(queries_, aspect, state_.settings).value_or(QString());
 }
 
 void Program::wire_handovers() {
-    // The later subsystems fill their slots here as they are built.
+    // Each later subsystem fills its slots here as it is built; an empty slot is
+    // reported where a mode reaches it.
+    handovers_.calc_dot_wavelet = [this] {
+        const Settings& s = state_.settings;
+        calc_dot_wavelet(pattern_.fft, pattern_.bank, s.from_r, s.to_r, s.step_r);
+    };
+    handovers_.calc_stripe_wavelet = [this] {
+        const Settings& s = state_.settings;
+        calc_stripe_wavelet(pattern_.fft, pattern_.bank, s.from_r, s.to_r, s.step_r, s.from_theta_deg,
+                            s.to_theta_deg, s.step_theta_deg, s.sigmax_ratio, s.sigmay);
+    };
+    handovers_.edge_distance_map = [this] { edge_distance_map(state_); };
 }
 
 }  // namespace tavrin

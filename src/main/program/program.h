@@ -8,6 +8,7 @@
 #include "main/driver/mode_driver.h"
 #include "main/driver/project_driver_database.h"
 #include "main/window/form_main.h"
+#include "pattern/pattern_workspace.h"
 #include "shared/database/project_database.h"
 #include "shared/database/project_queries.h"
 #include "shared/mode_handovers.h"
@@ -35,6 +36,7 @@ public:
     ModeDriver& driver() { return *driver_; }
     ProjectDatabase& database() { return db_; }
     ProjectQueries& queries() { return queries_; }
+    PatternWorkspace& pattern_workspace() { return pattern_; }
 
     // Applies pending identity merges; the end hook of every way the program ends.
     void apply_pending_merges();
@@ -52,6 +54,7 @@ private:
     ProjectDatabase db_;
     ProjectQueries queries_{db_};
     ProjectDriverDatabase driver_db_{queries_};
+    PatternWorkspace pattern_;
     ModeHandovers handovers_;
     std::unique_ptr<FormMain> window_;
     std::unique_ptr<ModeDriver> driver_;
