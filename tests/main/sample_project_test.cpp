@@ -30,7 +30,7 @@ TEST(SampleProject, CreatesACompleteProjectTheProgramCanOpen) {
     EXPECT_EQ(s.photos, 12);
     EXPECT_EQ(s.cells, 18);  // each striped photo also has a leg-code cell
     EXPECT_TRUE(s.body_model_copied);
-    EXPECT_TRUE(QFile::exists(o.folder + "/generic.model"));
+    EXPECT_TRUE(QFile::exists(o.folder + "/" + kBodyModelName));
 
     SharedState state;
     ProjectDatabase db;

@@ -7,7 +7,7 @@
 namespace tavrin::sample {
 
 inline constexpr const char* kSampleDatabaseName = "project.db";
-inline constexpr const char* kBodyModelName = "generic.model";
+inline constexpr const char* kBodyModelName = "quadruped_body_model.txt";
 
 struct SampleOptions {
     QString folder;             // the project folder; created when missing
