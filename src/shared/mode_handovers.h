@@ -20,7 +20,11 @@ struct ModeHandovers {
     // Wavelet filter banks, built from the current filter-bank settings.
     Entry calc_dot_wavelet;
     Entry calc_stripe_wavelet;
-    // Batch comparison drivers and the hand-over of compared cells to review.
+    // Batch comparison drivers and the hand-over of compared cells to review. A batch
+    // compare press opens one comparison run (begin_compare_run, optional) that the
+    // drivers and ChangePtoV share, and closes it afterwards (end_compare_run).
+    Entry begin_compare_run;
+    Entry end_compare_run;
     Entry compare_old_style;
     Entry compare_new_style;
     Entry compare_legcodes;

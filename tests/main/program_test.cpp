@@ -24,7 +24,7 @@ struct ProgramRig {
     int merges_applied = 0;
     char window_outcome = 's';
 
-    explicit ProgramRig(const QByteArray& korvix = "[sample]\r\nMultiAspect=False\r\n") {
+    explicit ProgramRig(const QByteArray& korvix = "[sample]\r\nMultiAspect=False\r\n", bool real_legcodes = false) {
         tavrin::testing::qt_test_app();
         QFile ini(fixture.folder() + "korvix.ini");
         ini.open(QIODevice::WriteOnly);
@@ -40,6 +40,7 @@ struct ProgramRig {
                                   {&h.compare_legcodes, "legcodes"}, {&h.compare_sift_keys, "sift"},
                                   {&h.ChangePtoV, "PtoV"}, {&h.calc_stripe_wavelet, "stripes"},
                                   {&h.calc_dot_wavelet, "dots"}, {&h.show_extract, "show_extract"}}) {
+            if (real_legcodes && (slot == &h.compare_legcodes || slot == &h.ChangePtoV)) continue;
             *slot = [this, n = std::string(name)] { calls.push_back(n); };
         }
         h.apply_id_merges = [this] { ++merges_applied; };
@@ -165,4 +166,27 @@ TEST(Program, FilterBanksAreBuiltByThePatternNumerics) {
     EXPECT_EQ(program.pattern_workspace().bank.size(), 3);
     EXPECT_TRUE(program.handovers().edge_distance_map);
     EXPECT_FALSE(program.handovers().extraction_window);  // not built yet: reported where reached
+}
+
+TEST(Program, LegCodeBatchCompareRunsTheRealDriversAndMovesCellsToReview) {
+    ProgramRig r("[sample]\r\nMultiAspect=False\r\n", true);
+    // Only the leg codes are switched on: the real leg-code driver and ChangePtoV run.
+    r.fixture.exec("UPDATE algy SET letter = '' WHERE type <> 'legcode'");
+    r.fixture.exec("INSERT INTO aspects (aspect, aspect_letter, cell_type, pattern) VALUES "
+                   "('LegCode', 'LC', 'none', 'none')");
+    r.fixture.exec("INSERT INTO stats VALUES ('LegCode', 'h', 0.8, 0.1, 0.3, 0.1, 0.1)");
+    r.fixture.add_cell("IMG001_LC", "IMG001", "Ab01", "LegCode", "M", "P");
+    r.fixture.add_cell("IMG003_LC", "IMG003", "7B", "LegCode", "M", "L");
+    r.fixture.exec("INSERT INTO codes (cell, code) VALUES ('IMG001_LC', 'ab12'), ('IMG003_LC', 'ab12')");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(r.exe_dir.path());  // results files go to the current directory
+    r.choose(RunMode::BatchCompare);
+    const bool went_on = r.press();
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(went_on);
+    EXPECT_TRUE(r.calls.empty());
+    EXPECT_EQ(r.fixture.automatch("IMG001_LC"), "V");
+    EXPECT_EQ(r.fixture.automatch("IMG001_HD"), "P");  // not compared by this run: stays pending
+    EXPECT_GE(r.fixture.scalar("SELECT count(*) FROM temp").toInt(), 1);
+    EXPECT_EQ(r.program->window().caption("lblTitle"), "Batch compare completed - run visual confirm");
 }

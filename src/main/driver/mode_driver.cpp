@@ -186,11 +186,13 @@ void ModeDriver::run_batch_compare() {
         e();
         if (ui_.ended()) throw ProgramEnded{};
     };
+    if (handovers_.begin_compare_run) run(handovers_.begin_compare_run);
     if (old_style) run(handovers_.compare_old_style);
     if (new_style) run(handovers_.compare_new_style);
     if (legcodes) run(handovers_.compare_legcodes);
     if (sift) run(handovers_.compare_sift_keys);
     run(handovers_.ChangePtoV);
+    if (handovers_.end_compare_run) run(handovers_.end_compare_run);
     show_batch_compare_done();
 }
 

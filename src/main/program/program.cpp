@@ -3,6 +3,9 @@
 #include "main/folders/data_folder_file.h"
 #include "main/folders/folder_derivation.h"
 #include "main/settings/read_aspect_row.h"
+#include "compare/change_p_to_v.h"
+#include "compare/compare_legcodes.h"
+#include "main/program/window_compare_progress.h"
 #include "pattern/edge_distance.h"
 #include "pattern/wavelet_bank.h"
 #include "main/settings/settings_file.h"
@@ -37,6 +40,7 @@ Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::mo
     steps.write_folders_file = [this] { return write_folders_file(); };
     steps.read_settings_file = [this] { return read_settings_file(); };
     steps.read_aspect_row = [this](const QString& aspect) { return read_aspect_row(aspect); };
+    progress_ = std::make_unique<WindowCompareProgress>(*window_);
     driver_ = std::make_unique<ModeDriver>(state_, ui_, *window_, driver_db_, handovers_, std::move(steps));
 }
 
@@ -94,6 +98,30 @@ void Program::wire_handovers() {
                             s.to_theta_deg, s.step_theta_deg, s.sigmax_ratio, s.sigmay);
     };
     handovers_.edge_distance_map = [this] { edge_distance_map(state_); };
+
+    handovers_.begin_compare_run = [this] {
+        compare_run_ = std::make_unique<CompareRun>(state_, ui_, *progress_, db_, queries_, compare_options());
+    };
+    handovers_.end_compare_run = [this] { compare_run_.reset(); };
+    handovers_.compare_legcodes = [this] { compare_legcodes(compare_run()); };
+    handovers_.ChangePtoV = [this] { change_p_to_v(compare_run()); };
+}
+
+CompareRun& Program::compare_run() {
+    if (!compare_run_) handovers_.begin_compare_run();
+    return *compare_run_;
+}
+
+CompareOptions Program::compare_options() const {
+    CompareOptions o;
+    o.batch_size_text = window_->caption("txtNumPend");
+    o.multi_core = window_->is_checked("chkMultiCore");
+    o.multi_core_aspect = window_->selected_item("cmbAspect");
+    o.multi_core_side = window_->selected_item("cmbSide");
+    o.real_time = window_->is_checked("optInField");
+    o.standardise = window_->is_checked("chkStan");
+    o.prior_text = window_->caption("txtPm");
+    return o;
 }
 
 }  // namespace tavrin

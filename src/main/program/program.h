@@ -8,6 +8,7 @@
 #include "main/driver/mode_driver.h"
 #include "main/driver/project_driver_database.h"
 #include "main/window/form_main.h"
+#include "compare/compare_run.h"
 #include "pattern/pattern_workspace.h"
 #include "shared/database/project_database.h"
 #include "shared/database/project_queries.h"
@@ -47,6 +48,8 @@ private:
     QString read_settings_file();
     QString read_aspect_row(const QString& aspect);
     void wire_handovers();
+    CompareRun& compare_run();
+    CompareOptions compare_options() const;
 
     UiPort& ui_;
     ProgramOptions options_;
@@ -58,6 +61,8 @@ private:
     ModeHandovers handovers_;
     std::unique_ptr<FormMain> window_;
     std::unique_ptr<ModeDriver> driver_;
+    std::unique_ptr<CompareProgress> progress_;
+    std::unique_ptr<CompareRun> compare_run_;
 };
 
 }  // namespace tavrin
