@@ -67,6 +67,13 @@ struct SharedState {
     Folders folders;
     Settings settings;
 
+    // The screen's size in twips, set by the main window at start-up and read by the
+    // extraction window for its own sizing.
+    Long screen_width = 0;
+    Long screen_height = 0;
+    // Orientation factor of the review's pending picture.
+    Integer pending_flip = 1;
+
     std::array<AspectListRow, kMaxAspects> aspect_list{};
     int aspect_count = 0;
 

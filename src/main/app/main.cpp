@@ -1,0 +1,83 @@
+// tavrin: the photo-identification workbench.
+#include <QApplication>
+#include <QScreen>
+#include <exception>
+#include "main/folders/data_folder_file.h"
+#include "main/program/program.h"
+#include "main/window/qt_ui_port.h"
+#include "shared/database/project_database.h"
+
+namespace {
+
+// The top of the event loop. "End the program" arrives here as ProgramEnded (its end
+// hook has already applied pending merges); any other fault is shown and ends the
+// program the same way, so no confirmed match is lost.
+class TavrinApplication : public QApplication {
+public:
+    TavrinApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    void set_ui(tavrin::UiPort* ui) { ui_ = ui; }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const tavrin::ProgramEnded&) {
+            QCoreApplication::exit(0);
+        } catch (const tavrin::DatabaseError& e) {
+            fail(e.message());
+        } catch (const std::exception& e) {
+            fail(QString::fromLocal8Bit(e.what()));
+        }
+        return true;
+    }
+
+private:
+    void fail(const QString& what) {
+        if (!ui_ || ui_->ended()) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        try {
+            ui_->message(QStringLiteral("tavrin cannot go on:\n\n%1\n\nAny confirmed matches are saved.").arg(what),
+                         tavrin::MsgButtons::Ok, tavrin::MsgIcon::Critical);
+            ui_->end_program();
+        } catch (...) {
+        }
+        QCoreApplication::exit(1);
+    }
+
+    tavrin::UiPort* ui_ = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    TavrinApplication app(argc, argv);
+    QCoreApplication::setApplicationName("tavrin");
+    QGuiApplication::setApplicationDisplayName("Sorvanta V1.21");
+
+    tavrin::QtUiPort ui;
+    app.set_ui(&ui);
+    tavrin::ProgramOptions options;
+    options.executable_folder = tavrin::executable_folder();
+    options.configuration_folder = tavrin::configuration_folder();
+
+    int rc = 0;
+    {
+        tavrin::Program program(ui, options);
+        // Opens maximised; the geometry is set first for window systems without a
+        // window manager, which ignore the maximised state.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            program.window().setGeometry(screen->availableGeometry());
+        }
+        program.window().showMaximized();
+        rc = app.exec();
+        // Closing the main window unloads it: pending merges are applied then too.
+        if (!ui.ended()) {
+            try {
+                ui.end_program();
+            } catch (const tavrin::ProgramEnded&) {
+            }
+        }
+    }
+    return rc;
+}

@@ -1,0 +1,216 @@
+#include "mode_driver.h"
+#include "main/panel/mode_options_panel.h"
+
+namespace tavrin {
+
+namespace {
+
+const char* const kBlueTitleDone = "Batch compare completed - run visual confirm";
+
+}  // namespace
+
+ModeDriver::ModeDriver(SharedState& state, UiPort& ui, MainControls& controls, DriverDatabase& db,
+                       const ModeHandovers& handovers, PressSteps steps)
+    : state_(state),
+      ui_(ui),
+      c_(controls),
+      db_(db),
+      handovers_(handovers),
+      steps_(std::move(steps)),
+      loop_(state, ui, controls, handovers, steps_.read_aspect_row) {}
+
+void ModeDriver::require(const ModeHandovers::Entry& entry, const QString& piece) {
+    if (!entry) {
+        ui_.message(missing_handover_message(piece), MsgButtons::Ok, MsgIcon::Information);
+        ui_.end_program();
+    }
+}
+
+bool ModeDriver::report(const QString& error) {
+    if (error.isEmpty()) return true;
+    ui_.message(error, MsgButtons::Ok, MsgIcon::Exclamation);
+    return false;
+}
+
+void ModeDriver::cmdStart_click() {
+    if (!preamble()) return;
+    const QString caption = c_.caption("cmdStart");
+    const std::optional<RunMode> mode = selected_mode(c_);
+    if (!mode) return;
+    if (caption == "Start") {
+        setup_press(*mode);
+    } else if (caption == "Next image") {
+        step_press(*mode);
+    }
+}
+
+bool ModeDriver::preamble() {
+    c_.set_visible("lblTitle", false);
+    c_.set_enabled("vscAnimList", true);
+    // Nothing can run without the project database; the folders file keeps the last
+    // good paths and the operator can correct the boxes and press again.
+    if (!report(steps_.open_database_and_aspects ? steps_.open_database_and_aspects() : QString())) return false;
+    report(steps_.write_folders_file ? steps_.write_folders_file() : QString());
+    return report(steps_.read_settings_file ? steps_.read_settings_file() : QString());
+}
+
+void ModeDriver::setup_press(RunMode mode) {
+    const bool test = mode == RunMode::Test;
+    db_.prepare_queries(state_.settings.MultiAspect && !test, c_.is_checked("chkComb"), c_.is_checked("chkCrop"));
+    state_.side_letters = {"L", "R", "M"};
+
+    if (mode == RunMode::RealTimeIdent || mode == RunMode::BatchCompare) {
+        const int waiting = db_.vcheck_list_count();
+        if (waiting > 0) {
+            const MsgResult r = ui_.message(QString::number(waiting) + kWaitingSuffix, MsgButtons::OkCancel);
+            if (r == MsgResult::Cancel) ui_.end_program();
+        }
+        if (state_.settings.MultiAspect) refill_compids();
+    }
+
+    fill_cell_lookup();
+
+    c_.hide_controls({"txtNumPend", "lblFoldersPath", "txtFoldersPath", "lblNewpics", "txtNewpics", "lblDatabase",
+                      "txtDatabase", "cmdBrowse", "chkMultiCore", "chkComb", "chkStan", "chkCrop", "txtPm", "lblPm",
+                      "optInField", "optBatchExtract", "optBatchCompare", "optVcheck", "optTest", "chkPreviousTest"});
+
+    read_algy_letters();
+
+    switch (mode) {
+    case RunMode::RealTimeIdent:
+    case RunMode::BatchExtract: {
+        state_.border_width = 12;
+        state_.extract.has_mask = false;
+        c_.show_controls({"picExtract", "lblExtract"});
+        std::unique_ptr<ImageRecords> records = db_.images_to_extract();
+        if (!records || records->count() == 0) {
+            ui_.message("no images set for pattern extraction", MsgButtons::Ok);
+            ui_.end_program();
+        }
+        loop_.start(std::move(records));
+        break;
+    }
+    case RunMode::BatchCompare:
+        run_batch_compare();
+        return;
+    case RunMode::Test:
+        require(handovers_.run_test_ranking, "the test run (run_test_ranking)");
+        handovers_.run_test_ranking();
+        return;
+    case RunMode::VisualConfirm:
+        c_.hide_controls({"txtPm", "lblPm", "chkCrop", "optInField", "optBatchExtract", "optBatchCompare", "optVcheck",
+                          "optTest", "chkPreviousTest"});
+        c_.show_controls({"picPendImage", "picLibImage(0)", "cmdMoveOn", "cmdMoveBack", "cmdMatch", "lblPendImage",
+                          "lblProgress", "lblLibImage", "lblWhichExtract", "vscAnimList", "vscPendList", "ProgressBar1",
+                          "cmdSetupChoice", "cmdMoreLibPics"});
+        if (db_.vcheck_list_count() == 0) {
+            ui_.message("no results listed for visual checking", MsgButtons::Ok);
+            ui_.end_program();
+        }
+        break;
+    }
+
+    c_.set_caption("cmdStart", "Next image");
+    cmdStart_click();
+}
+
+void ModeDriver::step_press(RunMode mode) {
+    switch (mode) {
+    case RunMode::RealTimeIdent: loop_.next_image_step(true); break;
+    case RunMode::BatchExtract: loop_.next_image_step(false); break;
+    case RunMode::VisualConfirm:
+        state_.match_word = "unmatched";
+        c_.set_visible("cmdStart", false);
+        c_.show_controls({"cmdSetupChoice", "cmdMoreLibPics"});
+        call_handover(ui_, handovers_.vcheck, "visual confirmation (vcheck)");
+        break;
+    default: break;
+    }
+}
+
+void ModeDriver::refill_compids() {
+    db_.clear_compids();
+    const int batch = leading_number(c_.caption("txtNumPend")).value_or(0);
+    const QStringList ids = db_.pending_ids();
+    for (int i = 0; i < ids.size() && i < batch; ++i) db_.insert_compid(ids[i]);
+}
+
+void ModeDriver::fill_cell_lookup() {
+    int outside = 0;
+    for (const CellLookupEntry& e : db_.cells_by_no()) {
+        if (e.cell_no < 1 || e.cell_no > SharedState::kCellLookupSize) {
+            ++outside;
+            continue;
+        }
+        state_.cell_lookup[size_t(e.cell_no)] = {e.id, e.cell};
+    }
+    if (outside > 0) {
+        ui_.message(QStringLiteral("%1 cells have a cell_no outside 1 to %2; their scores cannot be matched to "
+                                   "animals and are left out.")
+                        .arg(outside)
+                        .arg(SharedState::kCellLookupSize),
+                    MsgButtons::Ok, MsgIcon::Exclamation);
+    }
+}
+
+void ModeDriver::read_algy_letters() {
+    AlgyLetters& l = state_.algy_letters;
+    const std::pair<const char*, QString*> types[] = {{"pairscan", &l.pairscan},
+                                                      {"compnew_corr", &l.compnew_corr},
+                                                      {"compnew_spot", &l.compnew_spot},
+                                                      {"legcode", &l.legcode},
+                                                      {"CompSift", &l.compsift}};
+    for (const auto& [type, letter] : types) {
+        if (std::optional<QString> v = db_.algy_letter(type)) *letter = *v;
+    }
+}
+
+void ModeDriver::run_batch_compare() {
+    c_.set_visible("cmdStart", false);
+    c_.show_controls({"lblProgress", "ProgressBar1"});
+    const AlgyLetters& l = state_.algy_letters;
+    const bool old_style = !l.pairscan.isEmpty();
+    const bool new_style = !l.compnew_spot.isEmpty() || !l.compnew_corr.isEmpty();
+    const bool legcodes = !l.legcode.isEmpty();
+    const bool sift = !l.compsift.isEmpty();
+
+    // Every enabled comparison must be present before any runs: a partial run would
+    // add half the scores and then move every pending cell on to review.
+    if (old_style) require(handovers_.compare_old_style, "the old-style comparison (compare_old_style)");
+    if (new_style) require(handovers_.compare_new_style, "the new-style comparison (compare_new_style)");
+    if (legcodes) require(handovers_.compare_legcodes, "the leg-code comparison (compare_legcodes)");
+    if (sift) require(handovers_.compare_sift_keys, "the key-point comparison (compare_sift_keys)");
+    require(handovers_.ChangePtoV, "the hand-over of compared cells to review (ChangePtoV)");
+
+    auto run = [this](const ModeHandovers::Entry& e) {
+        e();
+        if (ui_.ended()) throw ProgramEnded{};
+    };
+    if (handovers_.begin_compare_run) run(handovers_.begin_compare_run);
+    if (old_style) run(handovers_.compare_old_style);
+    if (new_style) run(handovers_.compare_new_style);
+    if (legcodes) run(handovers_.compare_legcodes);
+    if (sift) run(handovers_.compare_sift_keys);
+    run(handovers_.ChangePtoV);
+    if (handovers_.end_compare_run) run(handovers_.end_compare_run);
+    show_batch_compare_done();
+}
+
+void ModeDriver::show_batch_compare_done() {
+    c_.set_visible("lblTitle", true);
+    // The title still has the window's colour from the fade; both captions are drawn
+    // in blue so that they can be read.
+    c_.set_text_colour("lblTitle", Rgb{0, 0, 255});
+    if (c_.is_checked("chkMultiCore")) {
+        c_.set_caption("lblTitle", QStringLiteral("This instance of batch compare completed - when all instances have "
+                                                  "completed ") +
+                                       QStringLiteral("run batch compare with zero batch size to store results in "
+                                                      "database and ") +
+                                       QStringLiteral("then run visual confirm"));
+    } else {
+        c_.set_caption("lblTitle", kBlueTitleDone);
+    }
+    ui_.beep(0x40);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,127 @@
+#include "program.h"
+#include <QFileInfo>
+#include "main/folders/data_folder_file.h"
+#include "main/folders/folder_derivation.h"
+#include "main/settings/read_aspect_row.h"
+#include "compare/change_p_to_v.h"
+#include "compare/compare_legcodes.h"
+#include "main/program/window_compare_progress.h"
+#include "pattern/edge_distance.h"
+#include "pattern/wavelet_bank.h"
+#include "main/settings/settings_file.h"
+#include "shared/database/open_database.h"
+
+namespace tavrin {
+
+Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::move(options)) {
+    ui_.set_end_hook([this] { apply_pending_merges(); });
+    wire_handovers();
+
+    FormMainContext ctx(state_);
+    // The folder boxes and "use multiple cores" reopen quietly; only a real fault of
+    // an existing database (unreadable, too many aspects) is worth a message there.
+    ctx.open_database_and_aspects = [this] {
+        const FolderBoxes boxes{window_->caption("txtFoldersPath"), window_->caption("txtNewpics"),
+                                window_->caption("txtDatabase")};
+        const OpenDatabaseResult r = tavrin::open_database_and_aspects(boxes, state_, db_);
+        if (!r.error.isEmpty()) ui_.message(r.error, MsgButtons::Ok, MsgIcon::Exclamation);
+    };
+    ctx.start_click = [this] { driver_->cmdStart_click(); };
+    ctx.read_folders_file = [this] {
+        return tavrin::read_folders_file(
+            folders_file_read_path(options_.executable_folder, options_.configuration_folder));
+    };
+    ctx.derive_folders = [](const QString& path) { return derive_folders(path); };
+    ctx.screen_pixels = options_.screen_pixels;
+    window_ = std::make_unique<FormMain>(std::move(ctx));
+
+    PressSteps steps;
+    steps.open_database_and_aspects = [this] { return open_database_and_aspects(); };
+    steps.write_folders_file = [this] { return write_folders_file(); };
+    steps.read_settings_file = [this] { return read_settings_file(); };
+    steps.read_aspect_row = [this](const QString& aspect) { return read_aspect_row(aspect); };
+    progress_ = std::make_unique<WindowCompareProgress>(*window_);
+    driver_ = std::make_unique<ModeDriver>(state_, ui_, *window_, driver_db_, handovers_, std::move(steps));
+}
+
+Program::~Program() { ui_.set_end_hook({}); }
+
+void Program::apply_pending_merges() {
+    if (state_.merge_count <= 0) return;
+    if (handovers_.apply_id_merges) {
+        handovers_.apply_id_merges();
+    } else {
+        ui_.message(QStringLiteral("%1 confirmed matches could not be written to the database: this build cannot "
+                                   "apply identity merges.")
+                        .arg(state_.merge_count),
+                    MsgButtons::Ok, MsgIcon::Critical);
+    }
+}
+
+QString Program::open_database_and_aspects() {
+    const FolderBoxes boxes{window_->caption("txtFoldersPath"), window_->caption("txtNewpics"),
+                            window_->caption("txtDatabase")};
+    const OpenDatabaseResult r = tavrin::open_database_and_aspects(boxes, state_, db_);
+    if (!r.error.isEmpty()) return r.error;
+    if (!r.opened || !db_.is_open()) {
+        return QStringLiteral("There is no project database at \"%1\". Choose an existing project database (a file "
+                              "ending in \".db\") with \"browse\" and press Start again.")
+            .arg(boxes.database);
+    }
+    return {};
+}
+
+QString Program::write_folders_file() {
+    const QString path = folders_file_path(options_.executable_folder, options_.configuration_folder);
+    const std::optional<QString> error = tavrin::write_folders_file(path, state_.folders);
+    return error.value_or(QString());
+}
+
+QString Program::read_settings_file() {
+    return tavrin::read_settings_file(state_.settings, state_.folders.data_folder).value_or(QString());
+}
+
+QString Program::read_aspect_row(const QString& aspect) {
+    return tavrin::read_aspect_row(queries_, aspect, state_.settings).value_or(QString());
+}
+
+void Program::wire_handovers() {
+    // Each later subsystem fills its slots here as it is built; an empty slot is
+    // reported where a mode reaches it.
+    handovers_.calc_dot_wavelet = [this] {
+        const Settings& s = state_.settings;
+        calc_dot_wavelet(pattern_.fft, pattern_.bank, s.from_r, s.to_r, s.step_r);
+    };
+    handovers_.calc_stripe_wavelet = [this] {
+        const Settings& s = state_.settings;
+        calc_stripe_wavelet(pattern_.fft, pattern_.bank, s.from_r, s.to_r, s.step_r, s.from_theta_deg,
+                            s.to_theta_deg, s.step_theta_deg, s.sigmax_ratio, s.sigmay);
+    };
+    handovers_.edge_distance_map = [this] { edge_distance_map(state_); };
+
+    handovers_.begin_compare_run = [this] {
+        compare_run_ = std::make_unique<CompareRun>(state_, ui_, *progress_, db_, queries_, compare_options());
+    };
+    handovers_.end_compare_run = [this] { compare_run_.reset(); };
+    handovers_.compare_legcodes = [this] { compare_legcodes(compare_run()); };
+    handovers_.ChangePtoV = [this] { change_p_to_v(compare_run()); };
+}
+
+CompareRun& Program::compare_run() {
+    if (!compare_run_) handovers_.begin_compare_run();
+    return *compare_run_;
+}
+
+CompareOptions Program::compare_options() const {
+    CompareOptions o;
+    o.batch_size_text = window_->caption("txtNumPend");
+    o.multi_core = window_->is_checked("chkMultiCore");
+    o.multi_core_aspect = window_->selected_item("cmbAspect");
+    o.multi_core_side = window_->selected_item("cmbSide");
+    o.real_time = window_->is_checked("optInField");
+    o.standardise = window_->is_checked("chkStan");
+    o.prior_text = window_->caption("txtPm");
+    return o;
+}
+
+}  // namespace tavrin

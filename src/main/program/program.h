@@ -1,0 +1,68 @@
+#pragma once
+// The whole program, put together: shared state, the project database and its
+// queries, the main window, the mode driver and the hand-overs to the later
+// subsystems, with the end hook that applies pending identity merges.
+#include <QString>
+#include <memory>
+#include <optional>
+#include "main/driver/mode_driver.h"
+#include "main/driver/project_driver_database.h"
+#include "main/window/form_main.h"
+#include "compare/compare_run.h"
+#include "pattern/pattern_workspace.h"
+#include "shared/database/project_database.h"
+#include "shared/database/project_queries.h"
+#include "shared/mode_handovers.h"
+#include "shared/shared_state.h"
+#include "shared/ui_port.h"
+
+namespace tavrin {
+
+struct ProgramOptions {
+    QString executable_folder;     // where DataFolder.txt is kept when it can be
+    QString configuration_folder;  // else here
+    std::optional<QSize> screen_pixels;
+};
+
+class Program {
+public:
+    Program(UiPort& ui, ProgramOptions options);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    FormMain& window() { return *window_; }
+    SharedState& state() { return state_; }
+    ModeHandovers& handovers() { return handovers_; }
+    ModeDriver& driver() { return *driver_; }
+    ProjectDatabase& database() { return db_; }
+    ProjectQueries& queries() { return queries_; }
+    PatternWorkspace& pattern_workspace() { return pattern_; }
+
+    // Applies pending identity merges; the end hook of every way the program ends.
+    void apply_pending_merges();
+
+private:
+    QString open_database_and_aspects();
+    QString write_folders_file();
+    QString read_settings_file();
+    QString read_aspect_row(const QString& aspect);
+    void wire_handovers();
+    CompareRun& compare_run();
+    CompareOptions compare_options() const;
+
+    UiPort& ui_;
+    ProgramOptions options_;
+    SharedState state_;
+    ProjectDatabase db_;
+    ProjectQueries queries_{db_};
+    ProjectDriverDatabase driver_db_{queries_};
+    PatternWorkspace pattern_;
+    ModeHandovers handovers_;
+    std::unique_ptr<FormMain> window_;
+    std::unique_ptr<ModeDriver> driver_;
+    std::unique_ptr<CompareProgress> progress_;
+    std::unique_ptr<CompareRun> compare_run_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include "main/program/program.h"
+#include "main/settings/read_aspect_row.h"
+#include "support/fixture_db.h"
+#include "support/qt_test_app.h"
+#include "support/scripted_ui_port.h"
+
+using namespace tavrin;
+using tavrin::testing::FixtureDb;
+using tavrin::testing::ScriptedUiPort;
+
+namespace {
+
+// The whole program on the fixture database, with the later subsystems recorded.
+struct ProgramRig {
+    FixtureDb fixture;
+    QTemporaryDir exe_dir;
+    ScriptedUiPort ui;
+    std::unique_ptr<Program> program;
+    std::vector<std::string> calls;
+    int merges_applied = 0;
+    char window_outcome = 's';
+
+    explicit ProgramRig(const QByteArray& korvix = "[sample]\r\nMultiAspect=False\r\n", bool real_legcodes = false) {
+        tavrin::testing::qt_test_app();
+        QFile ini(fixture.folder() + "korvix.ini");
+        ini.open(QIODevice::WriteOnly);
+        ini.write(korvix);
+        ini.close();
+        ProgramOptions options;
+        options.executable_folder = exe_dir.path() + "/";
+        options.configuration_folder = exe_dir.path() + "/config/";
+        options.screen_pixels = QSize(1024, 768);
+        program = std::make_unique<Program>(ui, options);
+        ModeHandovers& h = program->handovers();
+        for (auto [slot, name] : {std::pair{&h.compare_old_style, "old"}, {&h.compare_new_style, "new"},
+                                  {&h.compare_legcodes, "legcodes"}, {&h.compare_sift_keys, "sift"},
+                                  {&h.ChangePtoV, "PtoV"}, {&h.calc_stripe_wavelet, "stripes"},
+                                  {&h.calc_dot_wavelet, "dots"}, {&h.show_extract, "show_extract"}}) {
+            if (real_legcodes && (slot == &h.compare_legcodes || slot == &h.ChangePtoV)) continue;
+            *slot = [this, n = std::string(name)] { calls.push_back(n); };
+        }
+        h.apply_id_merges = [this] { ++merges_applied; };
+        h.extraction_window = [this] {
+            calls.push_back("window");
+            program->state().extract.accepted = window_outcome == 'a';
+            program->state().extract.scrapped = window_outcome == 's';
+        };
+        FormMain& w = program->window();
+        w.set_caption("txtDatabase", fixture.path());
+        w.set_caption("txtFoldersPath", fixture.folder());
+        w.set_caption("txtNewpics", fixture.folder() + "newpic");
+    }
+
+    void choose(RunMode m) { program->window().set_checked(mode_option_name(m), true); }
+    bool press() {
+        try {
+            program->driver().cmdStart_click();
+            return true;
+        } catch (const ProgramEnded&) {
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Program, BatchCompareOnTheFixtureRefillsCompIdsAndWritesTheFoldersFile) {
+    ProgramRig r("[sample]\r\nMultiAspect=True\r\n");
+    r.fixture.exec("INSERT INTO compIDs (ID) VALUES ('old')");
+    r.fixture.add_cell("IMG009_HD", "IMG009", "Zz9", "Head", "M", "P");
+    r.program->window().set_caption("txtNumPend", "1");
+    r.choose(RunMode::BatchCompare);
+    EXPECT_TRUE(r.press());
+
+    // "combine" is ticked: the waiting list counts animals with cells at "V".
+    ASSERT_EQ(r.ui.boxes.size(), 1u);
+    EXPECT_EQ(r.ui.boxes[0].text, "1 records waiting for visual checking will be compared");
+    const auto ids = r.fixture.rows("SELECT ID FROM compIDs");
+    ASSERT_EQ(ids.size(), 1u);  // batch size 1 of the two pending animals
+    EXPECT_NE(ids[0][0].toString(), "old");
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"old", "new", "legcodes", "sift", "PtoV"}));
+    EXPECT_EQ(r.program->state().algy_letters.legcode, "h");
+    EXPECT_EQ(r.program->state().cell_lookup[4].cell, "IMG002_FL");
+    EXPECT_EQ(r.program->state().cell_lookup[4].id, "Ab01");
+    EXPECT_EQ(r.program->window().caption("lblTitle"), "Batch compare completed - run visual confirm");
+    EXPECT_EQ(r.ui.beeps, std::vector<unsigned>{0x40});
+
+    QFile folders(r.exe_dir.path() + "/DataFolder.txt");
+    ASSERT_TRUE(folders.open(QIODevice::ReadOnly));
+    EXPECT_EQ(folders.readAll(), (r.fixture.folder() + "\r\n" + r.fixture.path() + "\r\n" + r.fixture.folder() +
+                                  "newpic/\r\n")
+                                     .toUtf8());
+}
+
+TEST(Program, BatchExtractStoresOutcomesAndEndsWithMergesApplied) {
+    ProgramRig r;
+    r.fixture.add_cell("IMG010_FL", "IMG010", "Cc3", "Flank", "L", "E");
+    r.choose(RunMode::BatchExtract);
+    EXPECT_TRUE(r.press());  // IMG002_HD, a Head picture: stripe bank
+    EXPECT_EQ(r.fixture.automatch("IMG002_HD"), "S");
+    EXPECT_EQ(r.program->window().caption("cmdStart"), "Next image");
+    EXPECT_TRUE(r.program->window().is_visible("cmdStart"));
+    EXPECT_EQ(r.program->state().border_width, 12);
+    // The Head row's filter-bank values override korvix.ini.
+    EXPECT_EQ(r.program->state().settings.to_r, 8);
+
+    r.window_outcome = 'a';
+    EXPECT_TRUE(r.press());  // IMG010_FL: Flank has "white_dots"
+    EXPECT_EQ(r.fixture.automatch("IMG010_FL"), "E");  // waits for "Save extract"
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"stripes", "window", "dots", "window", "show_extract"}));
+
+    r.program->state().merge_count = 2;
+    EXPECT_FALSE(r.press());  // the list is done
+    EXPECT_TRUE(r.ui.ended());
+    EXPECT_EQ(r.merges_applied, 1);
+}
+
+TEST(Program, MissingDatabaseOrSettingsFileIsReportedAndNothingRuns) {
+    ProgramRig r;
+    r.program->window().set_caption("txtDatabase", r.fixture.folder() + "missing.db");
+    r.choose(RunMode::BatchCompare);
+    EXPECT_TRUE(r.press());
+    ASSERT_EQ(r.ui.boxes.size(), 1u);
+    EXPECT_TRUE(r.ui.boxes[0].text.contains("missing.db"));
+    EXPECT_FALSE(QFile::exists(r.exe_dir.path() + "/DataFolder.txt"));
+
+    QFile::remove(r.fixture.folder() + "korvix.ini");
+    r.program->window().set_caption("txtDatabase", r.fixture.path());
+    EXPECT_TRUE(r.press());
+    EXPECT_EQ(r.ui.boxes.size(), 2u);
+    EXPECT_TRUE(r.ui.boxes[1].text.contains("korvix.ini"));
+    EXPECT_TRUE(r.calls.empty());
+    EXPECT_FALSE(r.ui.ended());
+}
+
+TEST(Program, VisualConfirmWithoutTheReviewSaysSoAndEnds) {
+    ProgramRig r;
+    r.choose(RunMode::VisualConfirm);
+    EXPECT_FALSE(r.press());
+    ASSERT_FALSE(r.ui.boxes.empty());
+    EXPECT_TRUE(r.ui.boxes.back().text.contains("vcheck"));
+    EXPECT_TRUE(r.program->window().is_visible("picPendImage"));
+}
+
+TEST(Program, FilterBanksAreBuiltByThePatternNumerics) {
+    tavrin::testing::qt_test_app();
+    FixtureDb fixture;
+    ScriptedUiPort ui;
+    QTemporaryDir exe;
+    ProgramOptions options;
+    options.executable_folder = exe.path() + "/";
+    options.configuration_folder = exe.path() + "/config/";
+    options.screen_pixels = QSize(1024, 768);
+    Program program(ui, options);
+    ProjectQueries q(fixture.db());
+    q.prepare_queries({});
+    ASSERT_FALSE(read_aspect_row(q, "Head", program.state().settings));  // radii 2..8 step 2, 0..180 step 30
+    program.handovers().calc_stripe_wavelet();
+    EXPECT_EQ(program.pattern_workspace().bank.size(), 4 * 7);
+    ASSERT_FALSE(read_aspect_row(q, "Flank", program.state().settings));  // radii 3..9 step 3
+    program.handovers().calc_dot_wavelet();
+    EXPECT_EQ(program.pattern_workspace().bank.size(), 3);
+    EXPECT_TRUE(program.handovers().edge_distance_map);
+    EXPECT_FALSE(program.handovers().extraction_window);  // not built yet: reported where reached
+}
+
+TEST(Program, LegCodeBatchCompareRunsTheRealDriversAndMovesCellsToReview) {
+    ProgramRig r("[sample]\r\nMultiAspect=False\r\n", true);
+    // Only the leg codes are switched on: the real leg-code driver and ChangePtoV run.
+    r.fixture.exec("UPDATE algy SET letter = '' WHERE type <> 'legcode'");
+    r.fixture.exec("INSERT INTO aspects (aspect, aspect_letter, cell_type, pattern) VALUES "
+                   "('LegCode', 'LC', 'none', 'none')");
+    r.fixture.exec("INSERT INTO stats VALUES ('LegCode', 'h', 0.8, 0.1, 0.3, 0.1, 0.1)");
+    r.fixture.add_cell("IMG001_LC", "IMG001", "Ab01", "LegCode", "M", "P");
+    r.fixture.add_cell("IMG003_LC", "IMG003", "7B", "LegCode", "M", "L");
+    r.fixture.exec("INSERT INTO codes (cell, code) VALUES ('IMG001_LC', 'ab12'), ('IMG003_LC', 'ab12')");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(r.exe_dir.path());  // results files go to the current directory
+    r.choose(RunMode::BatchCompare);
+    const bool went_on = r.press();
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(went_on);
+    EXPECT_TRUE(r.calls.empty());
+    EXPECT_EQ(r.fixture.automatch("IMG001_LC"), "V");
+    EXPECT_EQ(r.fixture.automatch("IMG001_HD"), "P");  // not compared by this run: stays pending
+    EXPECT_GE(r.fixture.scalar("SELECT count(*) FROM temp").toInt(), 1);
+    EXPECT_EQ(r.program->window().caption("lblTitle"), "Batch compare completed - run visual confirm");
+}
