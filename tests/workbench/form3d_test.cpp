@@ -141,3 +141,37 @@ TEST(Form3D, ScrapClosesTheWindowWithTheScrappedOutcome) {
 
 }  // namespace
 }  // namespace tavrin::testing
+
+#include "support/fixture_db.h"
+#include "workbench/window/extraction_entry.h"
+
+namespace tavrin::testing {
+namespace {
+
+TEST(ExtractionEntry, OkFieldsReachTheImageRecordAndScrapLeavesIt) {
+    app();
+    FixtureDb fx;
+    ProjectQueries queries(fx.db());
+    ImageRecord rec = record();
+    rec.cell_no = 3;  // IMG002_HD
+    const QString error = workbench::project_record_writer(queries, rec)({true, 12.5, 4.0, "M", "R", 1.5});
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const auto row = fx.rows("SELECT tagged, off_square, scale, side, facing, pcb FROM cells WHERE cell_no = 3");
+    EXPECT_EQ(row[0], (QVariantList{1, 12.5, 4.0, "M", "R", 1.5}));
+    EXPECT_EQ(rec.facing, "R");
+
+    WorkbenchProject project;
+    ScriptedUiPort ui;
+    WorkbenchSession s(project.state, ui);
+    const auto entry = workbench::extraction_window_entry(s, ui, queries, [&] { return &rec; },
+                                                          [] { return QSize(1024, 768); }, [] { return nullptr; });
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            QTest::mouseClick(w->findChild<QWidget*>("cmdScrap"), Qt::LeftButton);
+    });
+    entry();
+    EXPECT_TRUE(project.state.extract.scrapped);
+}
+
+}  // namespace
+}  // namespace tavrin::testing
