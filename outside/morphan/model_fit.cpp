@@ -163,8 +163,16 @@ FitOutcome fit_model(ModelState& state, KnownPoints& points, const ModelSettings
             FitRecord trial = start;
             trial.params[kRoll] = roll;
             trial.mirror = mirror_for(roll);
-            const double c = rigid.solve(trial, 12);
+            double c = rigid.solve(trial, 12);
             out.iterations += rigid.iterations_run();
+            // A trial that rolled past the flank into the other labelling is compared
+            // with its labels set right, else a belly-up mirror image of the back view
+            // can win and be spoiled by the relabelling afterwards.
+            if (mirror_for(trial.params[kRoll]) != trial.mirror) {
+                trial.mirror = -trial.mirror;
+                c = rigid.solve(trial, 12);
+                out.iterations += rigid.iterations_run();
+            }
             if (c < best_cost) best_cost = c, best = trial;
         }
         out.cost = rigid.solve(best, 60);
