@@ -1,6 +1,10 @@
 #include "key_list.h"
 
+#include <cstddef>
+
 namespace tavrin::rankmill {
+
+using std::size_t;
 
 KeyList make_key_list(int n, const double* loc, const Long* desc) {
     KeyList k;
