@@ -1,0 +1,40 @@
+#pragma once
+// Normalised correlation of two block grids over the cells where both are unmasked,
+// searched over small shifts: first on the pooled grids, then on the blocks around
+// the best pooled shift. The score is the highest correlation found.
+#include <cstdint>
+#include "block_grid.h"
+
+namespace tavrin::pairscanx {
+
+struct ScanSettings {
+    int coarse_range = 2;       // pooled cells searched each way
+    int fine_range = 1;         // blocks searched each way around the pooled best
+    double min_overlap = 0.5;   // share of the smaller unmasked area that must overlap
+};
+
+// Sums over the overlap of one shift.
+struct OverlapSums {
+    std::int64_t n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+};
+
+struct ShiftScore {
+    bool valid = false;
+    double r = 0;
+    int dy = 0, dx = 0;  // cell of b that meets cell (0, 0) of a
+    std::int64_t overlap = 0;
+};
+
+// Cell (r, c) of `a` meets cell (r + dy, c + dx) of `b`; |dy|, |dx| at most b.pad.
+OverlapSums overlap_sums(const Level& a, const Level& b, int dy, int dx);
+// The correlation of the sums, or nothing when a side is flat or the overlap small.
+ShiftScore correlation(const OverlapSums& s, std::int64_t min_overlap);
+
+// Best correlation over the shifts of one level around (cy, cx), `range` each way.
+ShiftScore best_shift(const Level& a, const Level& b, int cy, int cx, int range, double min_overlap);
+
+// The pair's score; 0 when no shift overlaps enough (or a grid is flat).
+double compare_grids(const BlockGrid& a, const BlockGrid& b, const ScanSettings& settings, int pool_rows,
+                     int pool_cols);
+
+}  // namespace tavrin::pairscanx
