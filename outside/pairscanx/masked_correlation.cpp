@@ -12,11 +12,11 @@ namespace tavrin::pairscanx {
 
 namespace {
 
-OverlapSums sums_plain(const Level& a, const Level& b, int dy, int dx) {
+OverlapSums sums_plain(const Level& a, const Level& b, int dy, int dx, const Region& w) {
     OverlapSums s;
-    for (int r = 0; r < a.rows; ++r) {
+    for (int r = w.row0; r < w.row1; ++r) {
         const std::int64_t ka = a.at(r, 0), kb = b.at(r + dy, dx);
-        for (int c = 0; c < a.cols; ++c) {
+        for (int c = w.col0; c < w.col1; ++c) {
             const std::int64_t va = a.value[size_t(ka + c)], vb = b.value[size_t(kb + c)];
             const std::int64_t ma = a.unit[size_t(ka + c)], mb = b.unit[size_t(kb + c)];
             s.n += ma * mb;
@@ -44,12 +44,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256i load16(const std::
 
 // Sixteen cells at a time; masked cells hold 0, so a product with a masked partner is
 // taken out by the partner's 0/-1 mask.
-__attribute__((target("avx2"))) OverlapSums sums_avx2(const Level& a, const Level& b, int dy, int dx) {
+__attribute__((target("avx2"))) OverlapSums sums_avx2(const Level& a, const Level& b, int dy, int dx,
+                                                      const Region& w) {
     const __m256i ones = _mm256_set1_epi16(1);
     __m256i n = _mm256_setzero_si256(), sa = n, sb = n, saa = n, sbb = n, sab = n;
-    for (int r = 0; r < a.rows; ++r) {
+    for (int r = w.row0; r < w.row1; ++r) {
         const std::int64_t ka = a.at(r, 0), kb = b.at(r + dy, dx);
-        for (int c = 0; c < a.cols; c += 16) {
+        for (int c = w.col0; c < w.col1; c += 16) {
             const __m256i va = load16(a.value, ka + c), vb = load16(b.value, kb + c);
             const __m256i ua = load16(a.unit, ka + c), fa = load16(a.all_ones, ka + c),
                           fb = load16(b.all_ones, kb + c);
@@ -71,10 +72,16 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 }  // namespace
 
 OverlapSums overlap_sums(const Level& a, const Level& b, int dy, int dx) {
+    return overlap_sums(a, b, dy, dx, Region{0, a.rows, 0, a.cols});
+}
+
+OverlapSums overlap_sums(const Level& a, const Level& b, int dy, int dx, const Region& w) {
 #ifdef PAIRSCANX_X86
-    if (kHaveAvx2) return sums_avx2(a, b, dy, dx);
+    // Whole vectors only: the region's width must be a multiple of 16 (cells past the
+    // level's last column are masked padding and add nothing).
+    if (kHaveAvx2 && (w.col1 - w.col0) % 16 == 0) return sums_avx2(a, b, dy, dx, w);
 #endif
-    return sums_plain(a, b, dy, dx);
+    return sums_plain(a, b, dy, dx, w);
 }
 
 ShiftScore correlation(const OverlapSums& s, std::int64_t min_overlap) {
@@ -91,12 +98,17 @@ ShiftScore correlation(const OverlapSums& s, std::int64_t min_overlap) {
 }
 
 ShiftScore best_shift(const Level& a, const Level& b, int cy, int cx, int range, double min_overlap) {
-    ShiftScore best;
     const auto need = std::int64_t(std::ceil(min_overlap * std::min(a.unmasked, b.unmasked)));
+    return best_shift_in(a, b, Region{0, a.rows, 0, a.cols}, cy, cx, range, need);
+}
+
+ShiftScore best_shift_in(const Level& a, const Level& b, const Region& w, int cy, int cx, int range,
+                         std::int64_t need) {
+    ShiftScore best;
     for (int dy = cy - range; dy <= cy + range; ++dy)
         for (int dx = cx - range; dx <= cx + range; ++dx) {
             if (std::abs(dy) > b.pad || std::abs(dx) > b.pad) continue;
-            ShiftScore s = correlation(overlap_sums(a, b, dy, dx), need);
+            ShiftScore s = correlation(overlap_sums(a, b, dy, dx, w), need);
             if (!s.valid || (best.valid && s.r <= best.r)) continue;
             s.dy = dy;
             s.dx = dx;
@@ -111,7 +123,23 @@ double compare_grids(const BlockGrid& a, const BlockGrid& b, const ScanSettings&
     if (!coarse.valid) return 0;
     const ShiftScore fine = best_shift(a.fine, b.fine, coarse.dy * pool_rows, coarse.dx * pool_cols,
                                        settings.fine_range, settings.min_overlap);
-    return fine.valid ? fine.r : coarse.r;
+    if (!fine.valid) return coarse.r;
+    if (settings.part_range <= 0) return fine.r;
+
+    // Each quarter of a may sit a little apart from the others (a slight turn or zoom
+    // between the views): it finds its own shift near the whole grid's, and the score
+    // is the overlap-weighted mean of the quarters' correlations.
+    const Level& fa = a.fine;
+    const int hr = fa.rows / 2, hc = fa.cols / 2;
+    double weighted = 0, weight = 0;
+    for (const Region& w : {Region{0, hr, 0, hc}, Region{0, hr, hc, fa.cols}, Region{hr, fa.rows, 0, hc},
+                            Region{hr, fa.rows, hc, fa.cols}}) {
+        const ShiftScore q = best_shift_in(fa, b.fine, w, fine.dy, fine.dx, settings.part_range, 16);
+        if (!q.valid) continue;
+        weighted += double(q.overlap) * q.r;
+        weight += double(q.overlap);
+    }
+    return weight > 0 ? weighted / weight : fine.r;
 }
 
 }  // namespace tavrin::pairscanx

@@ -53,7 +53,7 @@ std::vector<Print> load_all(const std::vector<std::string>& names, const std::st
         }
         const int pool = std::max(p.source.pool_rows, p.source.pool_cols);
         p.grid = prepare_grid(p.source.blocks, p.source.rows, p.source.cols, p.source.pool_rows, p.source.pool_cols,
-                              settings.coarse_range, settings.coarse_range * pool + settings.fine_range);
+                              settings.coarse_range, settings.coarse_range * pool + settings.fine_range + settings.part_range);
         prints.push_back(std::move(p));
     }
     return prints;

@@ -43,6 +43,8 @@ ScanSettings parse_settings(const std::string& text, std::vector<std::string>& n
             s.coarse_range = whole;
         else if (key == "fine_range" && parse_number(value, whole) && whole >= 0 && whole <= 4)
             s.fine_range = whole;
+        else if (key == "part_range" && parse_number(value, whole) && whole >= 0 && whole <= 4)
+            s.part_range = whole;
         else if (key == "min_overlap" && parse_number(value, real) && real >= 0 && real <= 1)
             s.min_overlap = real;
         else
