@@ -71,6 +71,13 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 
+std::int64_t unmasked_in(const Level& l, const Region& w) {
+    std::int64_t n = 0;
+    for (int r = w.row0; r < w.row1; ++r)
+        for (int c = w.col0; c < w.col1; ++c) n += l.unit[size_t(l.at(r, c))];
+    return n;
+}
+
 OverlapSums overlap_sums(const Level& a, const Level& b, int dy, int dx) {
     return overlap_sums(a, b, dy, dx, Region{0, a.rows, 0, a.cols});
 }
@@ -134,7 +141,9 @@ double compare_grids(const BlockGrid& a, const BlockGrid& b, const ScanSettings&
     double weighted = 0, weight = 0;
     for (const Region& w : {Region{0, hr, 0, hc}, Region{0, hr, hc, fa.cols}, Region{hr, fa.rows, 0, hc},
                             Region{hr, fa.rows, hc, fa.cols}}) {
-        const ShiftScore q = best_shift_in(fa, b.fine, w, fine.dy, fine.dx, settings.part_range, 16);
+        // A quarter that meets little of b (b masked there) says nothing about the pair.
+        const auto need = std::int64_t(std::ceil(settings.min_overlap * double(unmasked_in(fa, w))));
+        const ShiftScore q = best_shift_in(fa, b.fine, w, fine.dy, fine.dx, settings.part_range, std::max<std::int64_t>(need, 16));
         if (!q.valid) continue;
         weighted += double(q.overlap) * q.r;
         weight += double(q.overlap);

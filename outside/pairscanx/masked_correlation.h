@@ -34,6 +34,7 @@ struct ShiftScore {
 // Cell (r, c) of `a` meets cell (r + dy, c + dx) of `b`; |dy|, |dx| at most b.pad.
 OverlapSums overlap_sums(const Level& a, const Level& b, int dy, int dx);
 OverlapSums overlap_sums(const Level& a, const Level& b, int dy, int dx, const Region& region_of_a);
+std::int64_t unmasked_in(const Level& l, const Region& region);
 // The correlation of the sums, or nothing when a side is flat or the overlap small.
 ShiftScore correlation(const OverlapSums& s, std::int64_t min_overlap);
 
