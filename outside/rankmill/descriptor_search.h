@@ -13,10 +13,20 @@ struct NearestTwo {
     double d2 = 0;        // squared distance to the second nearest (infinite if none)
 };
 
-std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in);
+// Where a key point's partner may lie: within `radius` pixels, its orientation within
+// `max_turn` radians and its scale within `max_zoom` octaves. Extracts of one animal
+// are aligned up to a small turn, zoom and shift, so a partner far off is never the
+// right one, and leaving it out keeps repeated patterns (stripes) from making every
+// match ambiguous.
+struct Neighbourhood {
+    bool enabled = false;
+    double radius = 0, max_turn = 0, max_zoom = 0;
+};
+
+std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, const Neighbourhood& near = {});
 
 // The same search without the vector unit, for lists of small values (tests compare
 // the two).
-std::vector<NearestTwo> nearest_two_plain(const KeyList& from, const KeyList& in);
+std::vector<NearestTwo> nearest_two_plain(const KeyList& from, const KeyList& in, const Neighbourhood& near = {});
 
 }  // namespace tavrin::rankmill

@@ -1,6 +1,8 @@
 #include "key_list.h"
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace tavrin::rankmill {
 
@@ -14,6 +16,15 @@ KeyList make_key_list(int n, const double* loc, const Long* desc) {
     k.col.assign(loc + rows, loc + 2 * rows);
     k.scale.assign(loc + 2 * rows, loc + 3 * rows);
     k.orientation.assign(loc + 3 * rows, loc + 4 * rows);
+    k.cos_o.resize(rows);
+    k.sin_o.resize(rows);
+    k.log2_scale.resize(rows);
+    for (size_t i = 0; i < rows; ++i) {
+        k.cos_o[i] = std::cos(k.orientation[i]);
+        k.sin_o[i] = std::sin(k.orientation[i]);
+        // A scale that is not positive never passes the neighbourhood test.
+        k.log2_scale[i] = k.scale[i] > 0 ? std::log2(k.scale[i]) : std::numeric_limits<double>::quiet_NaN();
+    }
 
     const size_t cells = rows * kDescriptorLength;
     bool small = true;

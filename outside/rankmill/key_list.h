@@ -16,6 +16,7 @@ inline constexpr Long kSmallDescriptorLimit = 2047;
 struct KeyList {
     int count = 0;
     std::vector<double> row, col, scale, orientation;
+    std::vector<double> cos_o, sin_o, log2_scale;  // for the neighbourhood test
     bool small_values = true;           // descriptors in `packed`, else in `wide`
     std::vector<std::int16_t> packed;   // count x 128, one key after the other
     std::vector<float> wide;            // count x 128, used when a value is large

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include "descriptor_search.h"
 #include "match_table.h"
 
 namespace tavrin::rankmill {
 
-std::vector<Tentative> ratio_matches(const KeyList& a, const KeyList& b) {
+std::vector<Tentative> ratio_matches(const KeyList& a, const KeyList& b, const Neighbourhood& where) {
     std::vector<Tentative> out;
-    const std::vector<NearestTwo> near = nearest_two(a, b);
+    const std::vector<NearestTwo> near = nearest_two(a, b, where);
     const double ratio2 = kRatio * kRatio;
     for (int i = 0; i < a.count; ++i) {
         const NearestTwo& n = near[size_t(i)];
@@ -29,7 +30,9 @@ std::vector<Tentative> ratio_matches(const KeyList& a, const KeyList& b) {
 MatchResult list_matches(const KeyList& a, const KeyList& b, const VoteParams& params) {
     MatchResult r;
     if (a.count == 0 || b.count == 0) return r;
-    r.tentative = ratio_matches(a, b);
+    const Neighbourhood where{true, kNeighbourhoodBins * std::max(params.row_bin, params.col_bin),
+                              2 * std::numbers::pi / params.orient_bins, params.scale_bin};
+    r.tentative = ratio_matches(a, b, where);
     r.verified = verify_matches(a, b, r.tentative, params);
     r.score = double(r.verified.inliers.size());
     return r;

@@ -148,13 +148,22 @@ TEST(Rankmill, UnrelatedKeyPointsScoreNothing) {
 }
 
 TEST(Rankmill, ATransformFarFromIdentityIsRefusedUnlessAllowed) {
+    // Key points near the middle, turned by 0.7 radians about it: each stays within the
+    // neighbourhood searched, but the turn is beyond the 0.5 allowed by default.
     std::mt19937 rng(31);
-    const std::vector<Key> keys = random_keys(rng, 50);
-    const std::vector<Key> turned = seen_again(rng, keys, 1.2, 1.0, {128, -60}, 5);
+    std::vector<Key> keys = random_keys(rng, 50);
+    for (Key& k : keys) {
+        k.row = 128 + (k.row - 128) * 0.12;
+        k.col = 128 + (k.col - 128) * 0.12;
+    }
+    const std::complex<double> centre(128, 128);
+    const std::vector<Key> turned = seen_again(rng, keys, 0.7, 1.0, centre - std::polar(1.0, 0.7) * centre, 5);
     EXPECT_EQ(match(tables(keys), tables(turned)).score, 0.0);
-    EXPECT_GE(match(tables(keys), tables(turned), 1.5).score, 45.0);
+    EXPECT_GE(match(tables(keys), tables(turned), 1.0).score, 45.0);
     // Doubling the size is 1 octave, beyond the 0.5 allowed.
-    EXPECT_EQ(match(tables(keys), tables(seen_again(rng, keys, 0.0, 2.0, {0, 0}, 5))).score, 0.0);
+    EXPECT_EQ(match(tables(keys), tables(seen_again(rng, keys, 0.0, 2.0, -centre, 5))).score, 0.0);
+    // A partner far across the extract is never taken, however alike.
+    EXPECT_EQ(match(tables(keys), tables(seen_again(rng, keys, 0.0, 1.0, {100, 0}, 5))).score, 0.0);
 }
 
 TEST(Rankmill, LargeDescriptorValuesMatchLikeSmallOnes) {
