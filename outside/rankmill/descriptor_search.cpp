@@ -1,0 +1,189 @@
+#include "descriptor_search.h"
+
+#include <cmath>
+#include <limits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define RANKMILL_X86 1
+#endif
+
+namespace tavrin::rankmill {
+
+namespace {
+
+// Nearest two kept as exact integers in the hot loop.
+struct Best2 {
+    int best = -1;
+    std::int64_t d1 = std::numeric_limits<std::int64_t>::max();
+    std::int64_t d2 = std::numeric_limits<std::int64_t>::max();
+
+    inline void offer(int j, std::int64_t d) {
+        if (d < d1) {
+            d2 = d1;
+            d1 = d;
+            best = j;
+        } else if (d < d2) {
+            d2 = d;
+        }
+    }
+};
+
+void store(const Best2& b, NearestTwo& out) {
+    const double inf = std::numeric_limits<double>::infinity();
+    out.best = b.best;
+    out.d1 = b.best < 0 ? inf : double(b.d1);
+    out.d2 = b.d2 == std::numeric_limits<std::int64_t>::max() ? inf : double(b.d2);
+}
+
+// The key points of `in` that key point i of `from` may match.
+void candidates(const KeyList& from, int i, const KeyList& in, const Neighbourhood& near, std::vector<int>& out) {
+    out.clear();
+    if (!near.enabled) {
+        for (int j = 0; j < in.count; ++j) out.push_back(j);
+        return;
+    }
+    const double r2 = near.radius * near.radius, min_cos = std::cos(near.max_turn);
+    const double row = from.row[size_t(i)], col = from.col[size_t(i)];
+    const double c = from.cos_o[size_t(i)], s = from.sin_o[size_t(i)], l = from.log2_scale[size_t(i)];
+    for (int j = 0; j < in.count; ++j) {
+        const double dr = in.row[size_t(j)] - row, dc = in.col[size_t(j)] - col;
+        if (dr * dr + dc * dc > r2) continue;
+        if (c * in.cos_o[size_t(j)] + s * in.sin_o[size_t(j)] < min_cos) continue;
+        if (std::abs(in.log2_scale[size_t(j)] - l) > near.max_zoom) continue;
+        out.push_back(j);
+    }
+}
+
+std::int32_t dot128_plain(const std::int16_t* a, const std::int16_t* b) {
+    std::int32_t s = 0;
+    for (int k = 0; k < kDescriptorLength; ++k) s += std::int32_t(a[k]) * b[k];
+    return s;
+}
+
+void search_plain(const KeyList& from, const KeyList& in, const Neighbourhood& near, std::vector<NearestTwo>& out) {
+    std::vector<int> cand;
+    for (int i = 0; i < from.count; ++i) {
+        const std::int16_t* a = from.packed.data() + size_t(i) * kDescriptorLength;
+        candidates(from, i, in, near, cand);
+        Best2 b;
+        for (int j : cand)
+            b.offer(j, from.norm2[size_t(i)] + in.norm2[size_t(j)] -
+                           2 * std::int64_t(dot128_plain(a, in.packed.data() + size_t(j) * kDescriptorLength)));
+        store(b, out[size_t(i)]);
+    }
+}
+
+#ifdef RANKMILL_X86
+// A descriptor of 128 16-bit values fills eight 256-bit registers.
+struct Held {
+    __m256i v[8];
+};
+
+// Eight partial sums of the dot product of a descriptor held in registers with one
+// in memory.
+__attribute__((target("avx2"), always_inline)) inline __m256i dot8(const Held& a, const std::int16_t* b) {
+    const auto* pb = reinterpret_cast<const __m256i*>(b);
+    __m256i s0 = _mm256_madd_epi16(a.v[0], _mm256_loadu_si256(pb));
+    __m256i s1 = _mm256_madd_epi16(a.v[1], _mm256_loadu_si256(pb + 1));
+    for (int k = 2; k < 8; k += 2) {
+        s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(a.v[k], _mm256_loadu_si256(pb + k)));
+        s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(a.v[k + 1], _mm256_loadu_si256(pb + k + 1)));
+    }
+    return _mm256_add_epi32(s0, s1);
+}
+
+// |a - b|^2 = |a|^2 + |b|^2 - 2 a.b: one descriptor of `from` is held in registers
+// while four of `in` are multiplied against it and reduced together.
+__attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyList& in, const Neighbourhood& near,
+                                                 std::vector<NearestTwo>& out) {
+    const std::int16_t* base = in.packed.data();
+    std::vector<int> cand;
+    auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
+    for (int i = 0; i < from.count; ++i) {
+        candidates(from, i, in, near, cand);
+        const std::int16_t* ai = from.packed.data() + size_t(i) * kDescriptorLength;
+        Held a;
+        for (int k = 0; k < 8; ++k) a.v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ai) + k);
+        const std::int64_t na = from.norm2[size_t(i)];
+        Best2 b;
+        const size_t m = cand.size();
+        size_t k = 0;
+        for (; k + 4 <= m; k += 4) {
+            const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(dot8(a, row(k)), dot8(a, row(k + 1))),
+                                                _mm256_hadd_epi32(dot8(a, row(k + 2)), dot8(a, row(k + 3))));
+            const __m128i s = _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+            alignas(16) std::int32_t d[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(d), s);
+            for (size_t q = 0; q < 4; ++q)
+                b.offer(cand[k + q], na + in.norm2[size_t(cand[k + q])] - 2 * std::int64_t(d[q]));
+        }
+        for (; k < m; ++k)
+            b.offer(cand[k], na + in.norm2[size_t(cand[k])] - 2 * std::int64_t(dot128_plain(ai, row(k))));
+        store(b, out[size_t(i)]);
+    }
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+std::vector<float> as_floats(const KeyList& k) {
+    if (!k.small_values) return k.wide;
+    return std::vector<float>(k.packed.begin(), k.packed.end());
+}
+
+}  // namespace
+
+
+std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, const Neighbourhood& near) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<NearestTwo> out(size_t(from.count), NearestTwo{-1, inf, inf});
+    if (in.count == 0) return out;
+
+    if (from.small_values && in.small_values) {
+#ifdef RANKMILL_X86
+        if (kHaveAvx2) {
+            search_avx2(from, in, near, out);
+            return out;
+        }
+#endif
+        search_plain(from, in, near, out);
+        return out;
+    }
+
+    // Large values: plain distances in double precision.
+    const std::vector<float> fa = as_floats(from), fb = as_floats(in);
+    std::vector<int> cand;
+    for (int i = 0; i < from.count; ++i) {
+        const float* a = fa.data() + size_t(i) * kDescriptorLength;
+        double d1 = inf, d2 = inf;
+        int best = -1;
+        candidates(from, i, in, near, cand);
+        for (int j : cand) {
+            const float* b = fb.data() + size_t(j) * kDescriptorLength;
+            double d = 0;
+            for (int k = 0; k < kDescriptorLength; ++k) {
+                const double e = double(a[k]) - double(b[k]);
+                d += e * e;
+            }
+            if (d < d1) {
+                d2 = d1;
+                d1 = d;
+                best = j;
+            } else if (d < d2) {
+                d2 = d;
+            }
+        }
+        out[size_t(i)] = NearestTwo{best, d1, d2};
+    }
+    return out;
+}
+
+std::vector<NearestTwo> nearest_two_plain(const KeyList& from, const KeyList& in, const Neighbourhood& near) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<NearestTwo> out(size_t(from.count), NearestTwo{-1, inf, inf});
+    if (in.count > 0) search_plain(from, in, near, out);
+    return out;
+}
+
+}  // namespace tavrin::rankmill

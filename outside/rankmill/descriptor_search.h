@@ -1,0 +1,32 @@
+#pragma once
+// Nearest and second-nearest descriptor of one key list for every key point of
+// another, by squared Euclidean distance, searched exhaustively (a few hundred key
+// points a side; the distance kernel is vectorised).
+#include <vector>
+#include "key_list.h"
+
+namespace tavrin::rankmill {
+
+struct NearestTwo {
+    int best = -1;        // index into the searched list; -1 when it is empty
+    double d1 = 0;        // squared distance to the nearest
+    double d2 = 0;        // squared distance to the second nearest (infinite if none)
+};
+
+// Where a key point's partner may lie: within `radius` pixels, its orientation within
+// `max_turn` radians and its scale within `max_zoom` octaves. Extracts of one animal
+// are aligned up to a small turn, zoom and shift, so a partner far off is never the
+// right one, and leaving it out keeps repeated patterns (stripes) from making every
+// match ambiguous.
+struct Neighbourhood {
+    bool enabled = false;
+    double radius = 0, max_turn = 0, max_zoom = 0;
+};
+
+std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, const Neighbourhood& near = {});
+
+// The same search without the vector unit, for lists of small values (tests compare
+// the two).
+std::vector<NearestTwo> nearest_two_plain(const KeyList& from, const KeyList& in, const Neighbourhood& near = {});
+
+}  // namespace tavrin::rankmill

@@ -1,0 +1,59 @@
+#include "key_list.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace tavrin::rankmill {
+
+using std::size_t;
+
+KeyList make_key_list(int n, const double* loc, const Long* desc) {
+    KeyList k;
+    k.count = n;
+    const size_t rows = size_t(n);
+    k.row.assign(loc, loc + rows);
+    k.col.assign(loc + rows, loc + 2 * rows);
+    k.scale.assign(loc + 2 * rows, loc + 3 * rows);
+    k.orientation.assign(loc + 3 * rows, loc + 4 * rows);
+    k.cos_o.resize(rows);
+    k.sin_o.resize(rows);
+    k.log2_scale.resize(rows);
+    for (size_t i = 0; i < rows; ++i) {
+        k.cos_o[i] = std::cos(k.orientation[i]);
+        k.sin_o[i] = std::sin(k.orientation[i]);
+        // A scale that is not positive never passes the neighbourhood test.
+        k.log2_scale[i] = k.scale[i] > 0 ? std::log2(k.scale[i]) : std::numeric_limits<double>::quiet_NaN();
+    }
+
+    const size_t cells = rows * kDescriptorLength;
+    bool small = true;
+    for (size_t c = 0; c < cells; ++c) small &= desc[c] >= -kSmallDescriptorLimit && desc[c] <= kSmallDescriptorLimit;
+    k.small_values = small;
+
+    // Column-by-column input becomes key-after-key storage.
+    k.norm2.assign(rows, 0);
+    if (small) {
+        k.packed.resize(cells);
+        for (size_t i = 0; i < rows; ++i) {
+            std::int16_t* out = k.packed.data() + i * kDescriptorLength;
+            std::int64_t sum = 0;
+            for (size_t d = 0; d < size_t(kDescriptorLength); ++d) {
+                out[d] = std::int16_t(desc[d * rows + i]);
+                sum += std::int64_t(out[d]) * out[d];
+            }
+            k.norm2[i] = sum;
+        }
+    } else {
+        k.wide.resize(cells);
+        for (size_t i = 0; i < rows; ++i)
+            for (size_t d = 0; d < size_t(kDescriptorLength); ++d) {
+                const Long v = desc[d * rows + i];
+                k.wide[i * kDescriptorLength + d] = float(v);
+                k.norm2[i] += std::int64_t(v) * v;
+            }
+    }
+    return k;
+}
+
+}  // namespace tavrin::rankmill

@@ -1,0 +1,30 @@
+#pragma once
+// One extract's key points in the form the matcher works on: positions, scales and
+// orientations as separate columns, descriptors one key point after the other (so
+// that a distance walks contiguous memory), held as 16-bit values when they are small
+// enough for the fast integer distance, else as floats.
+#include <cstdint>
+#include <vector>
+#include "shared/numeric_types.h"
+
+namespace tavrin::rankmill {
+
+inline constexpr int kDescriptorLength = 128;
+// Descriptor values up to this size keep every integer dot product inside 32 bits.
+inline constexpr Long kSmallDescriptorLimit = 2047;
+
+struct KeyList {
+    int count = 0;
+    std::vector<double> row, col, scale, orientation;
+    std::vector<double> cos_o, sin_o, log2_scale;  // for the neighbourhood test
+    bool small_values = true;           // descriptors in `packed`, else in `wide`
+    std::vector<std::int16_t> packed;   // count x 128, one key after the other
+    std::vector<float> wide;            // count x 128, used when a value is large
+    std::vector<std::int64_t> norm2;    // squared length of each descriptor
+};
+
+// Reads `n` key points from tables stored column by column with `n` rows: `loc` n x 4
+// (row, column, scale, orientation) and `desc` n x 128.
+KeyList make_key_list(int n, const double* loc, const Long* desc);
+
+}  // namespace tavrin::rankmill

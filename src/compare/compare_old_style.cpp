@@ -1,0 +1,189 @@
+#include "compare/compare_old_style.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include "pattern/extract_paths.h"
+#include "shared/helpers/run_and_wait.h"
+
+namespace tavrin {
+
+namespace {
+
+const QString kProgramName = QStringLiteral("pairscanx");
+
+// What one pairscanx run needs besides its flag and library list.
+struct ScanPlan {
+    QString program;
+    QString work_folder;  // empty: the current directory
+    QString fingerprint_folder;
+    QString pending_list, library_list, results_file, settings_file;
+    QString results_path;  // results file with the work folder in front
+};
+
+bool has_fingerprint(const QString& data_folder, const QString& cell) {
+    return cell_name_error(cell).isEmpty() && QFileInfo(fingerprint_path(data_folder, cell)).isFile();
+}
+
+// Runs pairscanx once. On failure the results file goes (whatever earlier runs left
+// in it belongs to an incomplete comparison) and the operator is told why.
+bool run_scan(StepInput& in, const ScanPlan& plan, bool first_run, int batch) {
+    CompareRun& run = in.run;
+    const RunOutcome outcome =
+        run_and_wait(run.ui, plan.program,
+                     pairscan_arguments(plan.fingerprint_folder, plan.pending_list, plan.library_list,
+                                        plan.results_file, plan.settings_file, first_run),
+                     plan.work_folder);
+    if (outcome.ran() && *outcome.exit_code == 0) return true;
+    const QString why = outcome.ran() ? QStringLiteral("it ended with exit code %1").arg(*outcome.exit_code)
+                                      : outcome.error;
+    QFile::remove(plan.results_path);
+    run.ui.message(QStringLiteral("The old-style comparison program failed on aspect %1, side %2, library batch %3: "
+                                  "%4. No old-style scores of this aspect and side were taken in.")
+                       .arg(in.loop.loop_aspect, in.loop.loop_side)
+                       .arg(batch + 1)
+                       .arg(why),
+                   MsgButtons::Ok, MsgIcon::Exclamation);
+    return false;
+}
+
+bool write_list_or_report(StepInput& in, const QString& path, const std::vector<QString>& names,
+                          const ScanPlan& plan) {
+    if (write_list_file(path, names)) return true;
+    QFile::remove(plan.results_path);
+    in.run.ui.message(QStringLiteral("The list file %1 cannot be written; aspect %2, side %3 was not compared in the "
+                                     "old style.")
+                          .arg(path, in.loop.loop_aspect, in.loop.loop_side),
+                      MsgButtons::Ok, MsgIcon::Exclamation);
+    return false;
+}
+
+}  // namespace
+
+FrameSpec old_style_frame_spec(const QString& pairscan_letter) {
+    FrameSpec spec;
+    spec.letter = pairscan_letter;
+    spec.distribution_letters = {pairscan_letter};
+    spec.first_caption = QStringLiteral("oldcell: making flist and adding new distribution records");
+    spec.end_caption = QStringLiteral("completed all old-style comparisons");
+    spec.end_beeps = 3;
+    spec.opens_results_file = false;  // pairscanx appends to it
+    spec.aspect_state = FrameSpec::AspectState::PatternAndCellType;
+    return spec;
+}
+
+QString pairscan_settings_name(const QString& aspect) {
+    return aspect == QLatin1String("Head") ? QStringLiteral("pairscan_head.ini") : QStringLiteral("pairscan.ini");
+}
+
+QString pending_list_name(const QString& aspect, const QString& side) {
+    return QStringLiteral("pending_files") + aspect + side + QStringLiteral(".txt");
+}
+
+QString library_list_name(const QString& aspect, const QString& side) {
+    return QStringLiteral("library_files") + aspect + side + QStringLiteral(".txt");
+}
+
+QStringList pairscan_arguments(const QString& fingerprint_folder, const QString& pending_list,
+                               const QString& library_list, const QString& results_file,
+                               const QString& settings_file, bool first_run) {
+    return {fingerprint_folder, pending_list,  fingerprint_folder,
+            library_list,       results_file,  settings_file,
+            first_run ? QStringLiteral("true") : QStringLiteral("false")};
+}
+
+bool write_list_file(const QString& path, const std::vector<QString>& names) {
+    QByteArray text;
+    for (const QString& n : names) {
+        text += n.toUtf8();
+        text += "\r\n";
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool ok = f.write(text) == text.size();
+    f.close();
+    return ok && f.error() == QFileDevice::NoError;
+}
+
+void OldStyleStep::compare(StepInput& in) {
+    CompareRun& run = in.run;
+    const QString& aspect = in.loop.loop_aspect;
+    const QString& side = in.loop.loop_side;
+    const QString& data_folder = run.state.folders.data_folder;
+
+    ScanPlan plan;
+    plan.program = program_.isEmpty() ? outside_program_path(kProgramName) : program_;
+    plan.work_folder = run.options.work_folder;
+    // The folder without its closing "/", as pairscanx expects it.
+    plan.fingerprint_folder = fingerprint_folder(data_folder);
+    if (plan.fingerprint_folder.endsWith(QLatin1Char('/'))) plan.fingerprint_folder.chop(1);
+    plan.pending_list = pending_list_name(aspect, side);
+    plan.library_list = library_list_name(aspect, side);
+    plan.results_path = in.results_path;
+    plan.results_file = QFileInfo(in.results_path).fileName();
+    plan.settings_file = pairscan_settings_name(aspect);
+
+    // Pending list: the batch's cells with fingerprint files; the others count
+    // towards the batch all the same.
+    std::vector<QString> listed;
+    int passed_over = 0;
+    for (size_t k = 0; k < in.pending.size() && int(listed.size()) + passed_over < in.batch_size; ++k) {
+        if (has_fingerprint(data_folder, in.pending[k]))
+            listed.push_back(in.pending[k]);
+        else
+            ++passed_over;
+    }
+    if (!write_list_or_report(in, run.options.work_folder + plan.pending_list, listed, plan)) return;
+    const qsizetype n = qsizetype(listed.size());
+
+    const std::vector<QString> library = in.library_cells();
+    const QString library_path = run.options.work_folder + plan.library_list;
+    if (library.empty()) {
+        if (!write_list_or_report(in, library_path, {}, plan)) return;
+        run.progress.set_caption(QStringLiteral("pairscan of %1 new %2 side %3 extracts with each other")
+                                     .arg(n)
+                                     .arg(side, aspect));
+        if (!run_scan(in, plan, true, 0)) return;
+    } else {
+        bool first_run = true;
+        size_t next = 0;
+        for (int batch = 0; next < library.size(); ++batch) {
+            std::vector<QString> names;
+            while (next < library.size() && names.size() < size_t(kOldStyleLibraryBatch)) {
+                if (has_fingerprint(data_folder, library[next])) names.push_back(library[next]);
+                ++next;
+            }
+            if (!write_list_or_report(in, library_path, names, plan)) return;
+            if (batch == 0)
+                run.progress.set_caption(
+                    QStringLiteral("pairscan of %1 new %2 side %3 extracts with each other and batch 1")
+                        .arg(n)
+                        .arg(side, aspect));
+            if (!run_scan(in, plan, first_run, batch)) return;
+            run.ui.pump_events();
+            run.progress.set_progress(double(names.size() + size_t(kOldStyleLibraryBatch) * size_t(batch)) /
+                                      double(library.size()));
+            if (next < library.size()) {
+                if (n == 1)
+                    run.progress.set_caption(
+                        QStringLiteral("pairscan of new %1 side %2  extract with batch %3 of library extracts")
+                            .arg(side, aspect)
+                            .arg(batch + 2));
+                else
+                    run.progress.set_caption(
+                        QStringLiteral("pairscan of %1 new %2 side %3 extracts with batch %4 of library extracts")
+                            .arg(n)
+                            .arg(side, aspect)
+                            .arg(batch + 2));
+                first_run = false;
+            }
+        }
+    }
+    run.progress.set_caption(QStringLiteral("completed pairscan for %1, %2").arg(aspect, side));
+}
+
+void compare_old_style(CompareRun& run, const QString& program) {
+    OldStyleStep step(program);
+    run_compare_frame(run, old_style_frame_spec(run.state.algy_letters.pairscan), loaded_aspects(run.state), step);
+}
+
+}  // namespace tavrin

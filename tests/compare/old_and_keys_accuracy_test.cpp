@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "support/old_and_keys_rates.h"
+
+using namespace tavrin::testing;
+
+// 50 synthetic animals by 3 sightings (shift up to 8 cells, small turn and zoom,
+// noise, brightness trend, 10-30 % masked): the best match of almost every sighting
+// is another sighting of the same animal. The bounds sit below the measured rates
+// (bench/old_and_keys prints them) so the test is stable.
+TEST(OldAndKeysAccuracy, RankOneOnSyntheticDottedAnimals) {
+    SyntheticOptions o;
+    o.kind = PatternKind::Dots;
+    const RankOneRates r = old_and_keys_rank_one(make_synthetic_sightings(o));
+    ASSERT_EQ(r.sightings, 150);
+    EXPECT_GE(r.old_style_rate(), 0.93);
+    EXPECT_GE(r.key_point_rate(), 0.93);
+}
+
+TEST(OldAndKeysAccuracy, RankOneOfTheOldStyleOnStripedAnimals) {
+    SyntheticOptions o;
+    o.kind = PatternKind::Stripes;
+    o.seed = 2;
+    const RankOneRates r = old_and_keys_rank_one(make_synthetic_sightings(o), false);
+    EXPECT_GE(r.old_style_rate(), 0.9);
+}
