@@ -165,7 +165,7 @@ TEST(Program, FilterBanksAreBuiltByThePatternNumerics) {
     program.handovers().calc_dot_wavelet();
     EXPECT_EQ(program.pattern_workspace().bank.size(), 3);
     EXPECT_TRUE(program.handovers().edge_distance_map);
-    EXPECT_FALSE(program.handovers().extraction_window);  // not built yet: reported where reached
+    EXPECT_TRUE(program.handovers().extraction_window);
 }
 
 TEST(Program, LegCodeBatchCompareRunsTheRealDriversAndMovesCellsToReview) {

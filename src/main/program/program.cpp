@@ -6,6 +6,10 @@
 #include "compare/change_p_to_v.h"
 #include "compare/compare_legcodes.h"
 #include "main/program/window_compare_progress.h"
+#include <QScreen>
+#include "compare/compare_old_style.h"
+#include "compare/compare_sift_keys.h"
+#include "workbench/window/extraction_entry.h"
 #include "pattern/edge_distance.h"
 #include "pattern/wavelet_bank.h"
 #include "main/settings/settings_file.h"
@@ -99,11 +103,22 @@ void Program::wire_handovers() {
     };
     handovers_.edge_distance_map = [this] { edge_distance_map(state_); };
 
+    handovers_.extraction_window = workbench::extraction_window_entry(
+        workbench_, ui_, queries_,
+        [this]() -> ImageRecord* {
+            auto* records = driver_->extraction_loop().image_records();
+            return records ? records->current() : nullptr;
+        },
+        [this] { return options_.screen_pixels.value_or(window_->screen()->size()); },
+        [this]() -> QWidget* { return window_.get(); });
+
     handovers_.begin_compare_run = [this] {
         compare_run_ = std::make_unique<CompareRun>(state_, ui_, *progress_, db_, queries_, compare_options());
     };
     handovers_.end_compare_run = [this] { compare_run_.reset(); };
+    handovers_.compare_old_style = [this] { compare_old_style(compare_run()); };
     handovers_.compare_legcodes = [this] { compare_legcodes(compare_run()); };
+    handovers_.compare_sift_keys = [this] { compare_sift_keys(compare_run()); };
     handovers_.ChangePtoV = [this] { change_p_to_v(compare_run()); };
 }
 

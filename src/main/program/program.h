@@ -15,6 +15,7 @@
 #include "shared/mode_handovers.h"
 #include "shared/shared_state.h"
 #include "shared/ui_port.h"
+#include "workbench/core/workbench_session.h"
 
 namespace tavrin {
 
@@ -58,6 +59,9 @@ private:
     ProjectQueries queries_{db_};
     ProjectDriverDatabase driver_db_{queries_};
     PatternWorkspace pattern_;
+    // The extraction window's state lives for the whole run: samples and the outline
+    // switch carry over from one picture to the next.
+    workbench::WorkbenchSession workbench_{state_, ui_};
     ModeHandovers handovers_;
     std::unique_ptr<FormMain> window_;
     std::unique_ptr<ModeDriver> driver_;
