@@ -7,7 +7,11 @@
 #include <QPainter>
 #include <QtEndian>
 #include <array>
+#include <ostream>
 #include "review/drawing_crop.h"
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tavrin::testing {
 
