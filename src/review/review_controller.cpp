@@ -70,6 +70,8 @@ void ReviewController::vcheck() {
 
 void ReviewController::vcheck_body() {
     c_.view.set_picture(kPend, {});
+    // Without an opened work list (the caller left it to us) the whole list is taken.
+    if (!r_.work_list_open) open_work_list();
     ++r_.vcheck_calls;
     if (r_.vcheck_calls > 1) {
         apply_id_merges(c_.state, c_.db, c_.queries);

@@ -41,6 +41,7 @@ public:
     void open_work_list_for_item(const QString& key);
 
     // Loads the next item to review; ends the program when the work list is done.
+    // Opens the whole work list first when no list was opened.
     void vcheck();
 
     // Candidates and decisions.
