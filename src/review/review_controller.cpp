@@ -162,6 +162,9 @@ void ReviewController::show_candidate() {
         const IdScore candidate = r_.candidates[size_t(rank - 1)];
         const VcheckRow& item = r_.item();
         r_.candidate_id = candidate.id;
+        // Taken for every candidate, also one without pictures, so that a match
+        // confirmed on it never logs the score of the candidate shown before.
+        r_.candidate_score = review_candidate_score(candidate.maxOfscore);
 
         if (combine()) {
             const std::vector<TempPair> pairs =
@@ -199,7 +202,6 @@ void ReviewController::show_candidate() {
             c_.view.set_caption(QStringLiteral("cmdMoreLibPics"),
                                 r_.lib_pic_count < 2 ? QStringLiteral("no more pics") : QStringLiteral("more pics?"));
 
-            r_.candidate_score = review_candidate_score(candidate.maxOfscore);
             c_.view.set_progress(double(r_.candidate_score));
             if (candidate.id != r_.pending_animal_id) {
                 c_.view.set_text_colour(QStringLiteral("lblProgress"), kBlue);

@@ -43,4 +43,12 @@ private:
     ReviewWindowEvents events_;
 };
 
+// Fills the two review slots of the mode driver's hand-overs: `vcheck` and
+// `apply_id_merges` (the program's end hook calls the latter).
+template <class Handovers>
+void fill_review_handovers(Handovers& handovers, ReviewSession& session) {
+    handovers.vcheck = session.vcheck_entry();
+    handovers.apply_id_merges = session.apply_id_merges_entry();
+}
+
 }  // namespace tavrin

@@ -176,6 +176,29 @@ TEST_F(ReviewFlow, MatchThenDontMatchLeavesNoTrace) {
     EXPECT_EQ(fx.automatch("IMG001_FL"), "V");
 }
 
+TEST_F(ReviewFlow, ACandidateWithoutPicturesIsNamedAndLoggedWithItsOwnScore) {
+    fx.exec("DELETE FROM algy WHERE letter <> 's'");
+    fx.add_cell("IMG004_FL", "IMG004", "Cd02", "Flank", "L", "L");  // its photo file does not exist
+    prepare(false);
+    add_temp("IMG001", "IMG004", "IMG001_FL.s", "IMG004_FL", 0.9);
+    add_temp("IMG001", "IMG003", "IMG001_FL.s", "IMG003_FL", 0.5);
+    review.open_work_list();
+    review.vcheck();
+    EXPECT_EQ(view.caption("lblProgress"), "rank 1, Cd02 no current images");
+    EXPECT_EQ(view.caption("lblLibImage"), "");
+    EXPECT_FALSE(view.shows_picture("picLibImage(0)"));
+    EXPECT_EQ(view.progress, 0);
+
+    view.set_scroll_value("vscAnimList", 2);
+    review.vscAnimList_change();
+    view.set_scroll_value("vscAnimList", 1);
+    review.vscAnimList_change();
+    review.cmdMatch_click();
+    review.cmdContinue_click();
+    EXPECT_EQ(fx.scalar("SELECT score FROM scorelog").toDouble(), double(0.9f));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(ReviewFlow, AnItemWithoutPhotoFilesStaysUndecidedAndComesBack) {
     prepare(false);
     QFile::remove(state.folders.newpics_folder + "P001.jpg");
