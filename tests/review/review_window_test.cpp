@@ -10,18 +10,15 @@
 #include "review/review_session.h"
 #include "review_test_files.h"
 #include "support/fixture_db.h"
+#include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
 
 namespace tavrin {
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "review_tests";
-    static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    return testing::qt_test_app();
 }
 
 // The review controls of the main window, named as there.
