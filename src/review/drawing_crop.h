@@ -1,8 +1,7 @@
 #pragma once
 // The crop rectangle that the extraction window saved in a cell's drawing file
-// ("savedraw/<cell>" in the data folder): 2,608 bytes of marked points, then nine
-// little-endian 16-bit Integers, of which the review uses the source rectangle in
-// photo pixels. Only the crop is read here; the marked points are the workbench's.
+// ("savedraw/<cell>" in the data folder), read with the workbench's drawing-file
+// reader; the review uses the source rectangle in photo pixels.
 #include <QString>
 #include <optional>
 #include "shared/numeric_types.h"
@@ -16,18 +15,14 @@ struct CropSource {
     Integer height = 0;
 };
 
-inline constexpr qint64 kKnownPointsBytes = 2608;
-inline constexpr qint64 kCropRecordBytes = 18;
-inline constexpr qint64 kDrawingFileBytes = kKnownPointsBytes + kCropRecordBytes;
-
 // data_folder + "savedraw/" + cell, with a final "A_HD" read as "1_HD" (the two
 // head cells share one drawing). None when the cell is not a plain file name.
 std::optional<QString> review_drawing_path(const QString& data_folder, const QString& cell);
 // The exact name without the "A_HD" replacement (what a shift-click deletes).
 std::optional<QString> exact_drawing_path(const QString& data_folder, const QString& cell);
 
-// The crop's source rectangle; none when the file is missing or too short to hold
-// the crop record.
+// The crop's source rectangle; none when the file is missing or is not a whole
+// drawing file.
 std::optional<CropSource> read_drawing_crop(const QString& path);
 
 }  // namespace tavrin

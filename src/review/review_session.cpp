@@ -20,6 +20,11 @@ void ReviewSession::review_item(const QString& key) {
     controller_.vcheck();
 }
 
+void fill_review_handovers(ModeHandovers& handovers, ReviewSession& session) {
+    handovers.vcheck = session.vcheck_entry();
+    handovers.apply_id_merges = session.apply_id_merges_entry();
+}
+
 void ReviewSession::apply_id_merges() { apply_id_merges_or_report(state_, db_, queries_, ui_); }
 
 }  // namespace tavrin

@@ -7,6 +7,7 @@
 #include "review/review_controller.h"
 #include "review/review_window_events.h"
 #include "review/widget_review_view.h"
+#include "shared/mode_handovers.h"
 
 namespace tavrin {
 
@@ -44,11 +45,8 @@ private:
 };
 
 // Fills the two review slots of the mode driver's hand-overs: `vcheck` and
-// `apply_id_merges` (the program's end hook calls the latter).
-template <class Handovers>
-void fill_review_handovers(Handovers& handovers, ReviewSession& session) {
-    handovers.vcheck = session.vcheck_entry();
-    handovers.apply_id_merges = session.apply_id_merges_entry();
-}
+// `apply_id_merges` (the program's end hook calls the latter). The session must
+// outlive the hand-overs' use.
+void fill_review_handovers(ModeHandovers& handovers, ReviewSession& session);
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "review/drawing_crop.h"
+#include "workbench/core/drawing_file.h"
 #include "review_test_files.h"
 
 namespace tavrin {
@@ -77,7 +78,7 @@ TEST(DrawingCrop, ReadsTheSourceRectangleAndSharesTheHeadDrawing) {
     QTemporaryDir dir;
     const QString data = dir.path() + "/";
     testing::write_drawing(data, "IMG001_1_HD", 11, 22, 333, -4);
-    testing::write_drawing(data, "SHORT_HD", 1, 2, 3, 4, kDrawingFileBytes - 1);
+    testing::write_drawing(data, "SHORT_HD", 1, 2, 3, 4, kDrawingFileSize - 1);
 
     const std::optional<QString> path = review_drawing_path(data, "IMG001_A_HD");
     ASSERT_TRUE(path);

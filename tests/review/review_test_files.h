@@ -8,7 +8,7 @@
 #include <QtEndian>
 #include <array>
 #include <ostream>
-#include "review/drawing_crop.h"
+#include "workbench/core/drawing_file.h"
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -33,11 +33,11 @@ inline void write_photo(const QString& folder, const QString& photo, int width =
 
 // A drawing file of the full size whose crop record holds the source rectangle.
 inline void write_drawing(const QString& data_folder, const QString& cell, qint16 sx, qint16 sy, qint16 sw,
-                          qint16 sh, qint64 size = kDrawingFileBytes) {
+                          qint16 sh, qint64 size = kDrawingFileSize) {
     QDir().mkpath(data_folder + "savedraw");
-    QByteArray bytes(int(kDrawingFileBytes), '\0');
+    QByteArray bytes(kDrawingFileSize, '\0');
     const std::array<qint16, 9> crop{0, 0, 400, 300, sx, sy, sw, sh, -1};
-    for (int i = 0; i < 9; ++i) qToLittleEndian<qint16>(crop[size_t(i)], bytes.data() + kKnownPointsBytes + 2 * i);
+    for (int i = 0; i < 9; ++i) qToLittleEndian<qint16>(crop[size_t(i)], bytes.data() + kCropRecordOffset + 2 * i);
     QFile f(data_folder + "savedraw/" + cell);
     f.open(QIODevice::WriteOnly);
     f.write(bytes.left(int(size)));
