@@ -1,24 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include "support/qt_test_app.h"
 #include "main/window/rank_chart_widget.h"
 
 namespace tavrin {
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "main_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!a) a = new QApplication(argc, argv);
-    return *a;
-}
-
 TEST(RankChartWidgetTest, DrawsBarsBelowTheControlsAndKeepsTheChart) {
-    app();
+    testing::qt_test_app();
     QWidget window;
     window.resize(900, 700);
     window.setAutoFillBackground(true);

@@ -1,23 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include "support/qt_test_app.h"
 #include "main/window/test_run_on_window.h"
 #include "test_run_harness.h"
 
 namespace tavrin {
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "main_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!a) a = new QApplication(argc, argv);
-    return *a;
-}
 
 template <class W>
 W* add(QWidget& window, const char* name, QRect geometry) {
@@ -28,7 +19,7 @@ W* add(QWidget& window, const char* name, QRect geometry) {
 }
 
 struct OnWindowTest : ::testing::Test {
-    QApplication& qt = app();
+    QApplication& qt = testing::qt_test_app();
     testing::TestRunHarness h;
     QWidget window;
     QPushButton* start;
