@@ -25,6 +25,26 @@ std::vector<PlannedComparison> planned_comparisons(const TestRunContext& ctx) {
     return out;
 }
 
+// Closes the comparison run on every way out of the comparisons.
+class CompareRunScope {
+public:
+    explicit CompareRunScope(const TestRunComparisons& c) : end_(c.end_run) {
+        if (c.begin_run) c.begin_run();
+    }
+    ~CompareRunScope() {
+        try {
+            if (end_) end_();
+        } catch (...) {
+            // Closing only lets go of the run's state; a fault here must not hide the first one.
+        }
+    }
+    CompareRunScope(const CompareRunScope&) = delete;
+    CompareRunScope& operator=(const CompareRunScope&) = delete;
+
+private:
+    const std::function<void()>& end_;
+};
+
 void compare_and_rank(TestRunContext& ctx, const TestRunOptions& options) {
     ctx.window.move_progress_down(kProgressDropForChart);
 
@@ -46,11 +66,14 @@ void compare_and_rank(TestRunContext& ctx, const TestRunOptions& options) {
 
     {
         TestRoleSwap roles(ctx.db, ctx.queries, ctx.ui);
-        for (const PlannedComparison& p : planned) {
-            if (!*p.entry) continue;
-            (*p.entry)();
-            // A comparison that ended the program and swallowed the end must not go on.
-            if (ctx.ui.ended()) throw ProgramEnded{};
+        {
+            CompareRunScope compare_run(ctx.comparisons);
+            for (const PlannedComparison& p : planned) {
+                if (!*p.entry) continue;
+                (*p.entry)();
+                // A comparison that ended the program and swallowed the end must not go on.
+                if (ctx.ui.ended()) throw ProgramEnded{};
+            }
         }
         roles.restore();
     }

@@ -37,12 +37,16 @@ struct TestRunOptions {
     bool combine = false;           // chkComb
 };
 
-// The comparison drivers; an empty one is missing from this build.
+// The comparison drivers; an empty one is missing from this build. The drivers of one
+// test run share a comparison run: begin_run (optional) opens it before the first
+// driver, end_run (optional) closes it after the last, also when one fails.
 struct TestRunComparisons {
     std::function<void()> compare_old_style;
     std::function<void()> compare_new_style;
     std::function<void()> compare_sift_keys;
     std::function<void()> compare_legcodes;
+    std::function<void()> begin_run;
+    std::function<void()> end_run;
 };
 
 struct TestRunContext {

@@ -8,7 +8,7 @@ namespace tavrin {
 
 inline TestRunComparisons test_run_comparisons(const ModeHandovers& handovers) {
     return {handovers.compare_old_style, handovers.compare_new_style, handovers.compare_sift_keys,
-            handovers.compare_legcodes};
+            handovers.compare_legcodes, handovers.begin_compare_run, handovers.end_compare_run};
 }
 
 }  // namespace tavrin

@@ -55,10 +55,13 @@ TEST_F(RunTest, FullRunSwapsRolesForTheComparisonsRanksAndDrawsInOrder) {
     h.comparisons.compare_new_style = h.driver("new");
     h.comparisons.compare_sift_keys = h.driver("sift");
     h.comparisons.compare_legcodes = h.driver("leg", [&] { add_known_scores(); });
+    h.comparisons.begin_run = h.driver("begin");
+    h.comparisons.end_run = h.driver("end");
     h.run();
 
-    // Key points before leg codes; the ranks are calculated once the roles are back.
-    EXPECT_EQ(h.log, (std::vector<QString>{"move", "show progress", "old", "new", "sift", "leg",
+    // Key points before leg codes, in one comparison run; the ranks are calculated
+    // once the roles are back.
+    EXPECT_EQ(h.log, (std::vector<QString>{"move", "show progress", "begin", "old", "new", "sift", "leg", "end",
                                            "caption calculating test ranks", "chart"}));
     EXPECT_EQ(h.window.moved_by, 320);
     ASSERT_EQ(h.ui.boxes.size(), 1u);
@@ -148,7 +151,7 @@ TEST_F(RunTest, OnlyTheComparisonsWithLettersRun) {
     for (const Case& c : cases) {
         TestRunHarness t;
         t.state.algy_letters = c.letters;
-        t.comparisons = {t.driver("old"), t.driver("new"), t.driver("sift"), t.driver("leg")};
+        t.set_drivers();
         t.run();
         std::vector<QString> ran;
         for (const QString& e : t.log)
@@ -186,17 +189,18 @@ TEST_F(RunTest, FailingComparisonStillRestoresTheRoles) {
     });
     h.comparisons.compare_sift_keys = h.driver("sift");
     h.comparisons.compare_legcodes = h.driver("leg");
+    h.comparisons.end_run = h.driver("end");
     EXPECT_THROW(h.run(), DatabaseError);
     EXPECT_EQ(seen, kDuring);
     EXPECT_EQ(h.roles(), kBefore);
-    // Nothing after the fault runs: no further comparison, no ranking, no chart.
-    EXPECT_EQ(h.log, (std::vector<QString>{"move", "show progress", "old", "new"}));
+    // Nothing after the fault runs but closing the comparison run: no further
+    // comparison, no ranking, no chart.
+    EXPECT_EQ(h.log, (std::vector<QString>{"move", "show progress", "old", "new", "end"}));
     EXPECT_EQ(h.fx.scalar("SELECT n FROM countranks WHERE rank = 2").toInt(), 5);
 }
 
 TEST_F(RunTest, ComparisonThatThrowsSomethingElseStillRestoresTheRoles) {
-    h.comparisons = {h.driver("old", [] { throw std::runtime_error("bad file"); }), h.driver("new"),
-                     h.driver("sift"), h.driver("leg")};
+    h.set_drivers([] { throw std::runtime_error("bad file"); });
     EXPECT_THROW(h.run(), std::runtime_error);
     EXPECT_EQ(h.roles(), kBefore);
 }
@@ -206,8 +210,7 @@ TEST_F(RunTest, ComparisonThatEndsTheProgramRestoresTheRolesAfterTheMerges) {
         h.log.push_back("merges");
         seen = h.roles();
     });
-    h.comparisons = {h.driver("old"), h.driver("new", [&] { h.ui.end_program(); }), h.driver("sift"),
-                     h.driver("leg")};
+    h.set_drivers({}, [&] { h.ui.end_program(); });
     EXPECT_THROW(h.run(), ProgramEnded);
     EXPECT_EQ(h.ui.ends, 1);
     EXPECT_EQ(seen, kDuring);  // the end hook ran first, inside the run
@@ -216,27 +219,23 @@ TEST_F(RunTest, ComparisonThatEndsTheProgramRestoresTheRolesAfterTheMerges) {
 }
 
 TEST_F(RunTest, ComparisonThatSwallowsTheEndStopsTheRunAndRestores) {
-    h.comparisons = {h.driver("old",
-                              [&] {
-                                  try {
-                                      h.ui.end_program();
-                                  } catch (const ProgramEnded&) {
-                                  }
-                              }),
-                     h.driver("new"), h.driver("sift"), h.driver("leg")};
+    h.set_drivers([&] {
+        try {
+            h.ui.end_program();
+        } catch (const ProgramEnded&) {
+        }
+    });
     EXPECT_THROW(h.run(), ProgramEnded);
     EXPECT_EQ(h.log.back(), "old");
     EXPECT_EQ(h.roles(), kBefore);
 }
 
 TEST_F(RunTest, RolesThatCannotBeRestoredAreReported) {
-    h.comparisons = {h.driver("old",
-                              [&] {
-                                  // The database can no longer write AutoMatch through the view.
-                                  for (const char* t : {"cells", "image", "encounter"})
-                                      h.fx.exec(QStringLiteral("DROP TRIGGER SYSTEM_ImageLinks_update_%1").arg(t));
-                              }),
-                     h.driver("new"), h.driver("sift"), h.driver("leg")};
+    h.set_drivers([&] {
+        // The database can no longer write AutoMatch through the view.
+        for (const char* t : {"cells", "image", "encounter"})
+            h.fx.exec(QStringLiteral("DROP TRIGGER SYSTEM_ImageLinks_update_%1").arg(t));
+    });
     EXPECT_THROW(h.run(), DatabaseError);
     ASSERT_EQ(h.ui.boxes.size(), 2u);
     EXPECT_EQ(h.ui.boxes[1].icon, MsgIcon::Critical);
@@ -247,7 +246,7 @@ TEST_F(RunTest, RolesThatCannotBeRestoredAreReported) {
 
 TEST_F(RunTest, TempNotEmptyEndsTheProgramWithNothingChanged) {
     h.queries.insert_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", 0.5f);
-    h.comparisons = {h.driver("old"), h.driver("new"), h.driver("sift"), h.driver("leg")};
+    h.set_drivers();
     EXPECT_THROW(h.run(), ProgramEnded);
     ASSERT_EQ(h.ui.boxes.size(), 1u);
     EXPECT_EQ(h.ui.boxes[0].text, "temp table is not empty - complete visual comparisons");
@@ -261,7 +260,7 @@ TEST_F(RunTest, TempNotEmptyEndsTheProgramWithNothingChanged) {
 
 TEST_F(RunTest, CancelAtTheBackupWarningEndsTheProgramWithNothingChanged) {
     h.ui.answers = {MsgResult::Cancel};
-    h.comparisons = {h.driver("old"), h.driver("new"), h.driver("sift"), h.driver("leg")};
+    h.set_drivers();
     EXPECT_THROW(h.run(), ProgramEnded);
     EXPECT_EQ(h.ui.ends, 1);
     EXPECT_EQ(h.log, (std::vector<QString>{"move"}));
@@ -274,7 +273,7 @@ TEST_F(RunTest, LastTestResultOnlyDrawsTheStoredResultAndCountsByExtension) {
     h.fx.exec("INSERT INTO countranks (rank, n) VALUES (1, 3), (3, 1)");
     h.fx.exec("INSERT INTO ranks (pname, extension, rank) VALUES ('IMG001_HD', 'c', 1), ('IMG002_HD', 'c', 3)");
     h.queries.insert_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", 0.5f);
-    h.comparisons = {h.driver("old"), h.driver("new"), h.driver("sift"), h.driver("leg")};
+    h.set_drivers();
     h.run();
     EXPECT_EQ(h.log, (std::vector<QString>{"chart"}));
     EXPECT_EQ(h.chart.drawn.at(0), chart_of({75, 75, 100}));

@@ -67,6 +67,15 @@ struct TestRunHarness {
         };
     }
 
+    // The four drivers, each logging its name before its own work.
+    void set_drivers(std::function<void()> old_work = {}, std::function<void()> new_work = {},
+                     std::function<void()> sift_work = {}, std::function<void()> leg_work = {}) {
+        comparisons.compare_old_style = driver("old", std::move(old_work));
+        comparisons.compare_new_style = driver("new", std::move(new_work));
+        comparisons.compare_sift_keys = driver("sift", std::move(sift_work));
+        comparisons.compare_legcodes = driver("leg", std::move(leg_work));
+    }
+
     void run() {
         TestRunContext ctx{state, ui, fx.db(), queries, window, chart, comparisons};
         run_test_ranking(ctx, options);
