@@ -13,6 +13,8 @@
 #include "pattern/edge_distance.h"
 #include "pattern/wavelet_bank.h"
 #include "main/settings/settings_file.h"
+#include "main/test_run/test_run_handover.h"
+#include "main/window/test_run_on_window.h"
 #include "shared/database/open_database.h"
 
 namespace tavrin {
@@ -102,6 +104,9 @@ void Program::wire_handovers() {
                             s.to_theta_deg, s.step_theta_deg, s.sigmax_ratio, s.sigmay);
     };
     handovers_.edge_distance_map = [this] { edge_distance_map(state_); };
+    handovers_.run_test_ranking = [this] {
+        run_test_ranking_on_window(*window_, state_, ui_, db_, queries_, test_run_comparisons(handovers_));
+    };
 
     handovers_.extraction_window = workbench::extraction_window_entry(
         workbench_, ui_, queries_,

@@ -1,0 +1,85 @@
+// The test mode through the whole program: Start press, set-up, the test run on the
+// main window with the comparison hand-overs in their test order.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include "main/program/program.h"
+#include "main/window/rank_chart_widget.h"
+#include "support/fixture_db.h"
+#include "support/qt_test_app.h"
+#include "support/scripted_ui_port.h"
+
+namespace tavrin {
+namespace {
+
+struct ProgramTestRun : ::testing::Test {
+    testing::FixtureDb fixture;
+    QTemporaryDir exe_dir;
+    testing::ScriptedUiPort ui;
+    std::unique_ptr<Program> program;
+    std::vector<std::string> calls;
+    std::map<QString, QString> roles_seen;
+
+    void SetUp() override {
+        testing::qt_test_app();
+        QFile ini(fixture.folder() + "korvix.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[sample]\r\nMultiAspect=True\r\n");
+        ini.close();
+        ProgramOptions options;
+        options.executable_folder = exe_dir.path() + "/";
+        options.configuration_folder = exe_dir.path() + "/config/";
+        options.screen_pixels = QSize(1024, 768);
+        program = std::make_unique<Program>(ui, options);
+        ModeHandovers& h = program->handovers();
+        for (auto [slot, name] : {std::pair{&h.compare_old_style, "old"}, {&h.compare_new_style, "new"},
+                                  {&h.compare_legcodes, "legcodes"}, {&h.compare_sift_keys, "sift"},
+                                  {&h.ChangePtoV, "PtoV"}}) {
+            *slot = [this, n = std::string(name)] {
+                calls.push_back(n);
+                roles_seen[QString::fromStdString(n) + ":IMG001_HD"] = fixture.automatch("IMG001_HD");
+            };
+        }
+        FormMain& w = program->window();
+        w.set_caption("txtDatabase", fixture.path());
+        w.set_caption("txtFoldersPath", fixture.folder());
+        w.set_caption("txtNewpics", fixture.folder() + "newpic");
+        w.set_checked("optTest", true);
+        // The title fade is over: the set-up controls and Start are showing.
+        w.skip_fade();
+        w.timer_tick();
+    }
+};
+
+TEST_F(ProgramTestRun, StartRunsTheComparisonsInTestOrderAndDrawsTheChart) {
+    program->window().set_checked("chkComb", false);
+    program->driver().cmdStart_click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"old", "new", "sift", "legcodes"}));
+    EXPECT_EQ(roles_seen["old:IMG001_HD"], "T");
+    EXPECT_EQ(fixture.automatch("IMG001_HD"), "P");
+    EXPECT_TRUE(program->state().in_test_run);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "tables will be updated - backup your database");
+    FormMain& w = program->window();
+    EXPECT_FALSE(w.is_visible("cmdStart"));
+    EXPECT_EQ(w.caption("lblProgress"), "calculating test ranks");
+    EXPECT_EQ(w.findChildren<RankChartWidget*>().size(), 1);
+}
+
+TEST_F(ProgramTestRun, LastTestResultKeepsStartForAnotherPress) {
+    program->window().set_checked("chkPreviousTest", true);
+    fixture.exec("INSERT INTO countranks (rank, n) VALUES (1, 1)");
+    program->driver().cmdStart_click();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(ui.boxes.empty());
+    FormMain& w = program->window();
+    EXPECT_TRUE(w.is_visible("cmdStart"));
+    EXPECT_EQ(w.caption("cmdStart"), "Start");
+    auto charts = w.findChildren<RankChartWidget*>();
+    ASSERT_EQ(charts.size(), 1);
+    EXPECT_EQ(charts[0]->shapes(), rank_chart_drawing(rank_chart_from({{1, 100}})));
+}
+
+}  // namespace
+}  // namespace tavrin
