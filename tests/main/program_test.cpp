@@ -139,6 +139,7 @@ TEST(Program, MissingDatabaseOrSettingsFileIsReportedAndNothingRuns) {
 
 TEST(Program, VisualConfirmWithoutTheReviewSaysSoAndEnds) {
     ProgramRig r;
+    r.program->handovers().vcheck = nullptr;  // a build without the review
     r.choose(RunMode::VisualConfirm);
     EXPECT_FALSE(r.press());
     ASSERT_FALSE(r.ui.boxes.empty());

@@ -37,8 +37,7 @@ TEST(ProgramReview, VisualConfirmRunsOnTheMainWindowAndSavesTheMergesAtTheEnd) {
     options.configuration_folder = exe_dir.path() + "/config/";
     options.screen_pixels = QSize(1024, 768);
     Program program(ui, options);
-    ReviewSession review(program.state(), program.database(), program.queries(), ui, program.window());
-    fill_review_handovers(program.handovers(), review);
+    ReviewSession& review = program.review();
 
     FormMain& w = program.window();
     w.set_caption("txtDatabase", fx.path());

@@ -48,6 +48,8 @@ Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::mo
     steps.read_aspect_row = [this](const QString& aspect) { return read_aspect_row(aspect); };
     progress_ = std::make_unique<WindowCompareProgress>(*window_);
     driver_ = std::make_unique<ModeDriver>(state_, ui_, *window_, driver_db_, handovers_, std::move(steps));
+    review_ = std::make_unique<ReviewSession>(state_, db_, queries_, ui_, *window_);
+    fill_review_handovers(handovers_, *review_);
 }
 
 Program::~Program() { ui_.set_end_hook({}); }

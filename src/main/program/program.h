@@ -16,6 +16,7 @@
 #include "shared/shared_state.h"
 #include "shared/ui_port.h"
 #include "workbench/core/workbench_session.h"
+#include "review/review_session.h"
 
 namespace tavrin {
 
@@ -36,6 +37,7 @@ public:
     SharedState& state() { return state_; }
     ModeHandovers& handovers() { return handovers_; }
     ModeDriver& driver() { return *driver_; }
+    ReviewSession& review() { return *review_; }
     ProjectDatabase& database() { return db_; }
     ProjectQueries& queries() { return queries_; }
     PatternWorkspace& pattern_workspace() { return pattern_; }
@@ -65,6 +67,8 @@ private:
     ModeHandovers handovers_;
     std::unique_ptr<FormMain> window_;
     std::unique_ptr<ModeDriver> driver_;
+    // Declared after the window it draws on, so it goes first.
+    std::unique_ptr<ReviewSession> review_;
     std::unique_ptr<CompareProgress> progress_;
     std::unique_ptr<CompareRun> compare_run_;
 };
