@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include "fake_pattern_view.h"
+#include "pattern_window_fakes.h"
 #include "pattern/compnew_file.h"
 #include "pattern/pattern_workspace.h"
 #include "pattern/seed_triangles.h"
@@ -17,75 +18,11 @@
 namespace tavrin {
 namespace {
 
+using testing::EventUiPort;
 using testing::FakePatternView;
-
-// The program's one workspace: planning the transforms and the bank is the slow part.
-PatternWorkspace& workspace() {
-    static PatternWorkspace* ws = [] {
-        auto* w = new PatternWorkspace;
-        calc_stripe_wavelet(w->fft, w->bank, 6, 6, 1, 0, 90, 90, 0.5, 3.0);
-        return w;
-    }();
-    return *ws;
-}
-
-// A pump that can play the operator's events while a long step runs.
-class EventUiPort : public testing::ScriptedUiPort {
-public:
-    std::function<void()> on_pump;
-    void pump_events() override {
-        ScriptedUiPort::pump_events();
-        if (on_pump) {
-            auto f = std::move(on_pump);  // events play once
-            f();
-        }
-    }
-};
-
-struct FakeRecord : ExtractRecord {
-    QString cell_name = "FROG_0001HD";
-    QString animal = "A1";
-    std::optional<QString> next;
-    std::vector<QString> stored;
-    QString cell() const override { return cell_name; }
-    QString id() const override { return animal; }
-    std::optional<QString> next_id() const override { return next; }
-    void store_automatch(const QString& code) override { stored.push_back(code); }
-};
-
-// Fills the table with fixed spots, as the real stage rebuilds it for every depth.
-struct FakeSpotStage : SpotStage {
-    std::vector<Spot> spots;
-    std::vector<int> depths;
-    int starts = 0;
-    bool running = false;
-    bool nested = false;
-
-    void start_extract() override { ++starts; }
-    SpotStageRun run(SharedState& state, int depth, const std::function<void()>& pump) override {
-        if (running) nested = true;
-        running = true;
-        depths.push_back(depth);
-        pump();
-        SpotTable& t = state.spot_table;
-        const SpotTable before = t;
-        t.spot_count = int(spots.size());
-        for (int k = 1; k <= t.spot_count; ++k) {
-            t[k] = spots[size_t(k - 1)];
-            t[k].excluded = before[k].excluded;  // flags stay with their rows
-        }
-        running = false;
-        SpotStageRun r;
-        r.stripes = state.settings.pattern.contains("stripe");
-        if (r.stripes) {
-            r.stripe_image = Grid<Byte>(kGridSize, kGridSize, 0);
-            r.stripe_image(10, 20) = 1;
-            r.fill_preview = Grid<Byte>(kGridSize, kGridSize, 0);
-            r.fill_preview(30, 40) = 1;
-        }
-        return r;
-    }
-};
+using testing::FakeRecord;
+using testing::FakeSpotStage;
+using testing::workspace;
 
 class PatternWindowTest : public ::testing::Test {
 protected:
