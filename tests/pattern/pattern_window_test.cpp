@@ -311,6 +311,18 @@ TEST_F(PatternWindowTest, RealTimeSaveComparesByLetterThenReviewsTheCell) {
     EXPECT_EQ(record.stored, std::vector<QString>{"P"});
 }
 
+TEST_F(PatternWindowTest, RealTimeNewStyleRunsAfterTheOperatorsSave) {
+    real_time = true;
+    state->algy_letters.compnew_corr = "C";
+    window().show_extract();
+    EXPECT_TRUE(calls.isEmpty());  // the spot tools are open: nothing is compared yet
+    window().cmdSeed_click();
+    window().cmdSaveExtract_click();
+    EXPECT_EQ(calls, (QStringList{"new", "PtoV", "item pCell=FROG_0001HD", "vcheck"}));
+    EXPECT_FALSE(view.is_visible("hscLimitSpots"));
+    EXPECT_FALSE(view.is_visible("cmdSeed"));
+}
+
 TEST_F(PatternWindowTest, CombineWaitsForTheAnimalsNextPictureBeforeTheReview) {
     real_time = true;
     combine = true;
