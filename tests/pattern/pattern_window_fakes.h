@@ -47,7 +47,7 @@ struct FakeRecord : ExtractRecord {
 };
 
 // Fills the table with fixed spots, as the real stage rebuilds it for every depth.
-struct FakeSpotStage : SpotStage {
+struct FakeSpotStage : SpotStagePort {
     std::vector<Spot> spots;
     std::vector<int> depths;
     int starts = 0;
@@ -55,7 +55,7 @@ struct FakeSpotStage : SpotStage {
     bool nested = false;
 
     void start_extract() override { ++starts; }
-    SpotStageRun run(SharedState& state, int depth, const std::function<void()>& pump) override {
+    SpotStagePictures run(SharedState& state, int depth, const std::function<void()>& pump) override {
         if (running) nested = true;
         running = true;
         depths.push_back(depth);
@@ -68,7 +68,7 @@ struct FakeSpotStage : SpotStage {
             t[k].excluded = before[k].excluded;  // flags stay with their rows
         }
         running = false;
-        SpotStageRun r;
+        SpotStagePictures r;
         r.stripes = state.settings.pattern.contains("stripe");
         if (r.stripes) {
             r.stripe_image = Grid<Byte>(kGridSize, kGridSize, 0);

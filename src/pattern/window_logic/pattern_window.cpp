@@ -113,7 +113,7 @@ void PatternWindow::run_spot_stage(int depth) {
 void PatternWindow::run_spot_stage_once(int depth) {
     avg_depth_ = depth;
     view_.set_scroll("hscAvgDepth", kAvgDepthMin, kAvgDepthMax, depth);
-    SpotStageRun run;
+    SpotStagePictures run;
     {
         ScopedFlag running(stage_running_);
         const bool stripes = state_.settings.pattern.contains(QStringLiteral("stripe"), Qt::CaseSensitive);

@@ -39,7 +39,7 @@ struct PatternWindowLinks {
     std::function<int()> extract_total;      // pictures in the run
     std::function<bool()> real_time;         // "real-time ident." (optInField) chosen
     std::function<bool()> combine;           // "combine" (chkComb) ticked
-    std::shared_ptr<SpotStage> spot_stage;
+    std::shared_ptr<SpotStagePort> spot_stage;
     RealTimeSteps real_time_steps;
     KeyPointJob key_points;
 };

@@ -10,19 +10,19 @@ namespace tavrin {
 
 struct SharedState;
 
-struct SpotStageRun {
+struct SpotStagePictures {
     bool stripes = false;     // stripe stage (the pattern contains "stripe"), else dots
     Grid<Byte> stripe_image;  // stripes: the binary stripe image, drawn blue over the response
     Grid<Byte> fill_preview;  // stripes: the cells the liquid fill painted, black on white
 };
 
-class SpotStage {
+class SpotStagePort {
 public:
-    virtual ~SpotStage() = default;
+    virtual ~SpotStagePort() = default;
     // A new extract's response map: nothing kept from the last one may be reused.
     virtual void start_extract() = 0;
     // Rebuilds spot_table / spot_count in one piece; `pump` lets waiting events run.
-    virtual SpotStageRun run(SharedState& state, int avg_depth, const std::function<void()>& pump) = 0;
+    virtual SpotStagePictures run(SharedState& state, int avg_depth, const std::function<void()>& pump) = 0;
 };
 
 }  // namespace tavrin
