@@ -12,7 +12,9 @@
 #include <cmath>
 #include <memory>
 #include "pattern/seed_triangles.h"
+#include "pattern/window/pattern_window_on_form.h"
 #include "pattern/window/picture_layer.h"
+#include "pattern/window_logic/pattern_handovers.h"
 #include "pattern/window_logic/pattern_pictures.h"
 #include "pattern_window_fakes.h"
 
@@ -158,6 +160,35 @@ TEST_F(PatternWidgetsTest, ScrollBarsAndButtonsRunTheirHandlers) {
 
     control<QScrollBar>("hscAvgDepth")->setValue(25);
     EXPECT_EQ(stage->depths, (std::vector<int>{10, 25}));
+}
+
+TEST(PatternWindowOnForm, TheHandoverSlotsRunTheWindowOnTheForm) {
+    const std::unique_ptr<QWidget> root = pattern_controls();
+    SharedState state;
+    state.settings.pattern = "none";
+    state.settings.cell_type = "lateral";
+    state.folders.data_folder = "/nonexistent/";
+    state.extract.mask(1, 1) = -1;
+    state.extract.rgb[2].fill(200);
+    testing::FakeRecord record;
+    testing::EventUiPort ui;
+    PatternWindowLinks links;
+    links.record = [&] { return &record; };
+    PatternWindowOnForm form(root.get(), state, testing::workspace(), ui, links);
+
+    std::function<void()> edge_slot, show_slot;
+    fill_pattern_handovers(edge_slot, show_slot, form.logic());
+    edge_slot();
+    EXPECT_EQ(state.distance_map(1, 2), 1.0f);  // next to the masked edge cell
+    show_slot();
+    EXPECT_EQ(QColor(form.widgets().layer("picExtract").image().pixel(0, 0)), QColor(0, 0, 200));
+    EXPECT_EQ(record.stored, std::vector<QString>{"P"});  // nothing to edit: saved at once
+
+    int calls = 0;
+    const std::function<void()> step = [&] { ++calls; };
+    const RealTimeSteps steps = real_time_steps(step, {}, step, {}, step, {}, step);
+    EXPECT_TRUE(steps.compare_old_style && steps.compare_legcodes && steps.ChangePtoV && steps.vcheck);
+    EXPECT_FALSE(steps.compare_new_style || steps.compare_sift_keys || steps.open_vcheck_item);
 }
 
 }  // namespace

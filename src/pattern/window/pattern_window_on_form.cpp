@@ -1,0 +1,12 @@
+#include "pattern_window_on_form.h"
+
+namespace tavrin {
+
+PatternWindowOnForm::PatternWindowOnForm(QWidget* main_window, SharedState& state, PatternWorkspace& workspace,
+                                         UiPort& ui, PatternWindowLinks links)
+    : widgets_(std::make_unique<PatternWidgets>(main_window)) {
+    logic_ = std::make_unique<PatternWindow>(state, workspace, ui, *widgets_, std::move(links));
+    widgets_->connect_handlers(*logic_);
+}
+
+}  // namespace tavrin
