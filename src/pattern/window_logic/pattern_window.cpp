@@ -111,15 +111,14 @@ void PatternWindow::run_spot_stage(int depth) {
 }
 
 void PatternWindow::run_spot_stage_once(int depth) {
+    // Until the spots are drawn, events let in by the pumps wait (a new depth) or change
+    // nothing (clicks, seeds, save), so no run nests in another.
+    ScopedFlag running(stage_running_);
     avg_depth_ = depth;
     view_.set_scroll("hscAvgDepth", kAvgDepthMin, kAvgDepthMax, depth);
-    SpotStagePictures run;
-    {
-        ScopedFlag running(stage_running_);
-        const bool stripes = state_.settings.pattern.contains(QStringLiteral("stripe"), Qt::CaseSensitive);
-        if (stripes) view_.hide({"lblNumberSeeds", "cmdSaveExtract"});
-        run = links_.spot_stage->run(state_, depth, [this] { ui_.pump_events(); });
-    }
+    const bool stripes = state_.settings.pattern.contains(QStringLiteral("stripe"), Qt::CaseSensitive);
+    if (stripes) view_.hide({"lblNumberSeeds", "cmdSaveExtract"});
+    const SpotStagePictures run = links_.spot_stage->run(state_, depth, [this] { ui_.pump_events(); });
     if (run.stripes) {
         view_.set_picture("picProcess", stripe_picture(state_.response_map, run.stripe_image));
         view_.set_caption("lblPic2", QStringLiteral("thinned stripes on wavelet decomp"));
