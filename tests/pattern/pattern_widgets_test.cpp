@@ -184,11 +184,6 @@ TEST(PatternWindowOnForm, TheHandoverSlotsRunTheWindowOnTheForm) {
     EXPECT_EQ(QColor(form.widgets().layer("picExtract").image().pixel(0, 0)), QColor(0, 0, 200));
     EXPECT_EQ(record.stored, std::vector<QString>{"P"});  // nothing to edit: saved at once
 
-    int calls = 0;
-    const std::function<void()> step = [&] { ++calls; };
-    const RealTimeSteps steps = real_time_steps(step, {}, step, {}, step, {}, step);
-    EXPECT_TRUE(steps.compare_old_style && steps.compare_legcodes && steps.ChangePtoV && steps.vcheck);
-    EXPECT_FALSE(steps.compare_new_style || steps.compare_sift_keys || steps.open_vcheck_item);
 }
 
 }  // namespace

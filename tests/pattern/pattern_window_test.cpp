@@ -56,6 +56,8 @@ protected:
         links.spot_stage = stage;
         links.key_points = {temp.path() + "/no-tools", temp.path()};
         RealTimeSteps& st = links.real_time_steps;
+        st.begin_compare_run = [this] { calls << "begin"; };
+        st.end_compare_run = [this] { calls << "end"; };
         st.compare_old_style = [this] { calls << "old"; };
         st.compare_new_style = [this] { calls << "new"; };
         st.compare_legcodes = [this] { calls << "legcode"; };
@@ -302,7 +304,7 @@ TEST_F(PatternWindowTest, RealTimeSaveComparesByLetterThenReviewsTheCell) {
     real_time = true;
     state->algy_letters = {"A", "", "", "L", ""};
     window().show_extract();
-    EXPECT_EQ(calls, (QStringList{"old", "legcode", "PtoV", "item pCell=FROG_0001HD", "vcheck"}));
+    EXPECT_EQ(calls, (QStringList{"begin", "old", "legcode", "PtoV", "end", "item pCell=FROG_0001HD", "vcheck"}));
     EXPECT_EQ(state->match_word, "unmatched");
     for (const char* hidden : {"picExtract", "picProcess", "hscAvgDepth", "cmdSeed", "cmdStart", "chkCrop"})
         EXPECT_FALSE(view.is_visible(hidden)) << hidden;
@@ -318,7 +320,7 @@ TEST_F(PatternWindowTest, RealTimeNewStyleRunsAfterTheOperatorsSave) {
     EXPECT_TRUE(calls.isEmpty());  // the spot tools are open: nothing is compared yet
     window().cmdSeed_click();
     window().cmdSaveExtract_click();
-    EXPECT_EQ(calls, (QStringList{"new", "PtoV", "item pCell=FROG_0001HD", "vcheck"}));
+    EXPECT_EQ(calls, (QStringList{"begin", "new", "PtoV", "end", "item pCell=FROG_0001HD", "vcheck"}));
     EXPECT_FALSE(view.is_visible("hscLimitSpots"));
     EXPECT_FALSE(view.is_visible("cmdSeed"));
 }
@@ -329,18 +331,18 @@ TEST_F(PatternWindowTest, CombineWaitsForTheAnimalsNextPictureBeforeTheReview) {
     state->algy_letters = {"", "", "", "", ""};
     record.next = "A1";
     window().show_extract();
-    EXPECT_EQ(calls, (QStringList{"PtoV"}));
+    EXPECT_EQ(calls, (QStringList{"begin", "PtoV", "end"}));
     EXPECT_TRUE(view.is_visible("cmdStart"));
     EXPECT_FALSE(view.is_visible("cmdMatch"));
 
     calls.clear();
     record.next = "B2";
     window().show_extract();
-    EXPECT_EQ(calls, (QStringList{"PtoV", "item pID=A1", "vcheck"}));
+    EXPECT_EQ(calls, (QStringList{"begin", "PtoV", "end", "item pID=A1", "vcheck"}));
     calls.clear();
     record.next.reset();  // the last picture of the list
     window().show_extract();
-    EXPECT_EQ(calls, (QStringList{"PtoV", "item pID=A1", "vcheck"}));
+    EXPECT_EQ(calls, (QStringList{"begin", "PtoV", "end", "item pID=A1", "vcheck"}));
 }
 
 TEST_F(PatternWindowTest, AMissingComparisonIsReportedAndEndsTheProgram) {
@@ -350,7 +352,7 @@ TEST_F(PatternWindowTest, AMissingComparisonIsReportedAndEndsTheProgram) {
     EXPECT_THROW(window().show_extract(), ProgramEnded);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_TRUE(ui.boxes[0].text.contains("leg-code comparison"));
-    EXPECT_TRUE(calls.isEmpty());  // nothing after it ran
+    EXPECT_EQ(calls, (QStringList{"begin"}));  // nothing after it ran
     EXPECT_EQ(record.stored, std::vector<QString>{"P"});  // the saved cell is pending
 }
 

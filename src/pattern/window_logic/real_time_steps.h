@@ -9,6 +9,10 @@ namespace tavrin {
 
 struct RealTimeSteps {
     using Step = std::function<void()>;
+    // Optional: open and close the one comparison run that the comparisons and
+    // ChangePtoV share.
+    Step begin_compare_run;
+    Step end_compare_run;
     Step compare_old_style;
     Step compare_new_style;
     Step compare_legcodes;
