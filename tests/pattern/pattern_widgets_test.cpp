@@ -176,11 +176,11 @@ TEST(PatternWindowOnForm, TheHandoverSlotsRunTheWindowOnTheForm) {
     links.record = [&] { return &record; };
     PatternWindowOnForm form(root.get(), state, testing::workspace(), ui, links);
 
-    std::function<void()> edge_slot, show_slot;
-    fill_pattern_handovers(edge_slot, show_slot, form.logic());
-    edge_slot();
+    ModeHandovers handovers;
+    fill_pattern_handovers(handovers, form.logic());
+    handovers.edge_distance_map();
     EXPECT_EQ(state.distance_map(1, 2), 1.0f);  // next to the masked edge cell
-    show_slot();
+    handovers.show_extract();
     EXPECT_EQ(QColor(form.widgets().layer("picExtract").image().pixel(0, 0)), QColor(0, 0, 200));
     EXPECT_EQ(record.stored, std::vector<QString>{"P"});  // nothing to edit: saved at once
 

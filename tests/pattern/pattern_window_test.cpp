@@ -11,7 +11,9 @@
 #include "pattern/compnew_file.h"
 #include "pattern/pattern_workspace.h"
 #include "pattern/seed_triangles.h"
+#include "pattern/window_logic/pattern_handovers.h"
 #include "pattern/window_logic/pattern_pictures.h"
+#include "pattern/window_logic/program_spot_stage.h"
 #include "shared/shared_state.h"
 #include "support/scripted_ui_port.h"
 
@@ -387,6 +389,57 @@ TEST_F(PatternWindowTest, WithoutAFilterBankThePictureStaysWaiting) {
     EXPECT_TRUE(view.is_visible("cmdStart"));
     EXPECT_TRUE(record.stored.empty());
     EXPECT_TRUE(stage->depths.empty());
+}
+
+TEST_F(PatternWindowTest, TheProgramsSpotStageFindsStripeAndDotSpots) {
+    spot_letters();
+    links.spot_stage = std::make_shared<ProgramSpotStage>();
+    state->settings.show_n_spots = 20;
+    for (int r = 1; r <= kGridSize; ++r)
+        for (int c = 1; c <= kGridSize; ++c)
+            state->extract.values(r, c) = 128 + 100 * std::sin(c * 0.25 + std::sin(r * 0.05));
+    for (const char* pattern : {"black_stripe", "white_dots"}) {
+        win.reset();
+        view = FakePatternView{};
+        view.captions["cmdToggleSpots"] = "Hide spots";
+        state->settings.pattern = pattern;
+        window().show_extract();
+        const int count = state->spot_table.spot_count;
+        EXPECT_GT(count, 0) << pattern;
+        EXPECT_EQ(window().counted_spots(), std::min(count, 20)) << pattern;
+        EXPECT_EQ(circles("picExtract"), window().counted_spots()) << pattern;
+        EXPECT_EQ(view.caption("cmdToggleSpots"), "Hide");
+    }
+    // Dots are all of type 2.
+    for (const Circle& c : view.circles["picExtract"]) EXPECT_EQ(c.colour, kCyan);
+
+    state->settings.pattern = "black_stripe";
+    win.reset();
+    window().show_extract();
+    EXPECT_EQ(view.caption("lblPic3"), "binary image using 'liquid fill'");
+    const Picture& fill = view.pictures["picShapes"];
+    int black = 0;
+    for (int y = 1; y <= fill.height(); ++y)
+        for (int x = 1; x <= fill.width(); ++x) black += fill.at(x, y) == kBlack;
+    EXPECT_GT(black, 1000);  // the filled stripes
+    window().hscAvgDepth_change(60);
+    EXPECT_EQ(window().avg_depth(), 60);
+    EXPECT_GT(state->spot_table.spot_count, 0);
+}
+
+TEST(RealTimeHandovers, StepsReadTheirSlotsWhenTheyRun) {
+    testing::ScriptedUiPort ui;
+    ModeHandovers h;
+    QStringList calls;
+    const RealTimeSteps steps = real_time_steps(h, ui, [&](const QString& p, const QString& v) { calls << p + v; });
+    steps.begin_compare_run();  // empty and optional: skipped
+    h.compare_legcodes = [&] { calls << "legcode"; };  // filled after the steps were made
+    steps.compare_legcodes();
+    steps.open_vcheck_item("pCell", "X_HD");
+    EXPECT_EQ(calls, (QStringList{"legcode", "pCellX_HD"}));
+    EXPECT_THROW(steps.vcheck(), ProgramEnded);  // empty and required
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains("vcheck"));
 }
 
 TEST(PatternPictures, ColoursRadiiAndGreyRounding) {

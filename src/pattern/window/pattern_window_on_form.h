@@ -11,7 +11,8 @@ namespace tavrin {
 
 class PatternWindowOnForm {
 public:
-    // `main_window` holds the named controls.
+    // `main_window` holds the named controls. Without a spot stage in `links` the
+    // program's own (stripes or dots by the pattern) is used.
     PatternWindowOnForm(QWidget* main_window, SharedState& state, PatternWorkspace& workspace, UiPort& ui,
                         PatternWindowLinks links);
 

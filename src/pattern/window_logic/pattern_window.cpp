@@ -9,6 +9,7 @@
 #include "pattern/wavelet_bank.h"
 #include "pattern_pictures.h"
 #include "scoped_flag.h"
+#include "shared/mode_handovers.h"
 #include "shared/shared_state.h"
 #include "shared/ui_port.h"
 
@@ -19,12 +20,6 @@ namespace {
 const QString kShow = QStringLiteral("Show");
 
 }  // namespace
-
-QString missing_piece_message(const QString& piece) {
-    return QStringLiteral("This build of tavrin does not have %1 yet, so this mode cannot go on. "
-                          "Nothing has been changed in the database for this step.")
-        .arg(piece);
-}
 
 PatternWindow::PatternWindow(SharedState& state, PatternWorkspace& workspace, UiPort& ui, PatternView& view,
                              PatternWindowLinks links)
@@ -259,7 +254,7 @@ void PatternWindow::place_seeds_and_dilate() {
 }
 
 void PatternWindow::missing(const QString& piece) {
-    ui_.message(missing_piece_message(piece), MsgButtons::Ok, MsgIcon::Information);
+    ui_.message(missing_handover_message(piece), MsgButtons::Ok, MsgIcon::Information);
     ui_.end_program();
 }
 

@@ -104,7 +104,4 @@ private:
     std::optional<DilationImages> dilation_;
 };
 
-// The operator's message for a piece of the workflow that this build lacks.
-QString missing_piece_message(const QString& piece);
-
 }  // namespace tavrin
