@@ -174,14 +174,12 @@ TEST(PatternWindowOnForm, TheHandoverSlotsRunTheWindowOnTheForm) {
     testing::EventUiPort ui;
     PatternWindowLinks links;
     links.record = [&] { return &record; };
-    PatternWindowOnForm form(root.get(), state, testing::workspace(), ui, links);
-
     ModeHandovers handovers;
-    fill_pattern_handovers(handovers, form.logic());
+    const auto form = install_pattern_window(root.get(), state, testing::workspace(), ui, handovers, links, {});
     handovers.edge_distance_map();
     EXPECT_EQ(state.distance_map(1, 2), 1.0f);  // next to the masked edge cell
     handovers.show_extract();
-    EXPECT_EQ(QColor(form.widgets().layer("picExtract").image().pixel(0, 0)), QColor(0, 0, 200));
+    EXPECT_EQ(QColor(form->widgets().layer("picExtract").image().pixel(0, 0)), QColor(0, 0, 200));
     EXPECT_EQ(record.stored, std::vector<QString>{"P"});  // nothing to edit: saved at once
 
 }
