@@ -26,6 +26,7 @@ public:
     QString aspect() const override { return rows_->at(pos_).aspect; }
     ImageRecord* current() override { return nullptr; }
     void store_automatch(const QString& code) override { rows_->at(pos_).automatch = code; }
+    std::optional<QString> next_id() const override { return std::nullopt; }
 
 private:
     std::vector<Picture>* rows_;

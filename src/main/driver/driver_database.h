@@ -27,6 +27,8 @@ public:
     virtual ImageRecord* current() = 0;
     // Stores a new AutoMatch code for the current row.
     virtual void store_automatch(const QString& code) = 0;
+    // The animal ID of the next row; none when the current row is the last.
+    virtual std::optional<QString> next_id() const = 0;
 };
 
 struct CellLookupEntry {

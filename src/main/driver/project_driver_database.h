@@ -21,6 +21,10 @@ public:
     QString aspect() const override { return at_end() ? QString() : rows_[pos_].aspect; }
     ImageRecord* current() override { return at_end() ? nullptr : &rows_[pos_]; }
     void store_automatch(const QString& code) override;
+    std::optional<QString> next_id() const override {
+        if (pos_ + 1 >= rows_.size()) return std::nullopt;
+        return rows_[pos_ + 1].id;
+    }
 
 private:
     ProjectQueries& queries_;

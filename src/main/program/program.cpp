@@ -19,6 +19,27 @@
 
 namespace tavrin {
 
+namespace {
+
+// The extraction list's current row as the pattern window sees it.
+class LoopExtractRecord : public ExtractRecord {
+public:
+    explicit LoopExtractRecord(ModeDriver& driver) : driver_(driver) {}
+    QString cell() const override { return records()->cell(); }
+    QString id() const override {
+        const ImageRecord* row = records()->current();
+        return row ? row->id : QString();
+    }
+    std::optional<QString> next_id() const override { return records()->next_id(); }
+    void store_automatch(const QString& code) override { records()->store_automatch(code); }
+
+private:
+    ImageRecords* records() const { return driver_.extraction_loop().image_records(); }
+    ModeDriver& driver_;
+};
+
+}  // namespace
+
 Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::move(options)) {
     ui_.set_end_hook([this] { apply_pending_merges(); });
     wire_handovers();
@@ -50,6 +71,21 @@ Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::mo
     driver_ = std::make_unique<ModeDriver>(state_, ui_, *window_, driver_db_, handovers_, std::move(steps));
     review_ = std::make_unique<ReviewSession>(state_, db_, queries_, ui_, *window_);
     fill_review_handovers(handovers_, *review_);
+
+    extract_record_ = std::make_unique<LoopExtractRecord>(*driver_);
+    PatternWindowLinks links;
+    links.record = [this]() -> ExtractRecord* {
+        return driver_->extraction_loop().image_records() ? extract_record_.get() : nullptr;
+    };
+    links.extract_number = [this] { return int(driver_->extraction_loop().run().extract_number); };
+    links.extract_total = [this] { return int(driver_->extraction_loop().run().extract_total); };
+    links.real_time = [this] { return window_->is_checked("optInField"); };
+    links.combine = [this] { return window_->is_checked("chkComb"); };
+    links.key_points.tools_folder = options_.executable_folder;
+    pattern_window_ = install_pattern_window(
+        window_.get(), state_, pattern_, ui_, handovers_, std::move(links),
+        // q_vcheck_item takes the animal ID or the cell, as "combine" chose at set-up.
+        [this](const QString&, const QString& key) { review_->controller().open_work_list_for_item(key); });
 }
 
 Program::~Program() { ui_.set_end_hook({}); }

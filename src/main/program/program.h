@@ -10,6 +10,7 @@
 #include "main/window/form_main.h"
 #include "compare/compare_run.h"
 #include "pattern/pattern_workspace.h"
+#include "pattern/window/pattern_window_on_form.h"
 #include "shared/database/project_database.h"
 #include "shared/database/project_queries.h"
 #include "shared/mode_handovers.h"
@@ -71,6 +72,8 @@ private:
     std::unique_ptr<ReviewSession> review_;
     std::unique_ptr<CompareProgress> progress_;
     std::unique_ptr<CompareRun> compare_run_;
+    std::unique_ptr<ExtractRecord> extract_record_;
+    std::unique_ptr<PatternWindowOnForm> pattern_window_;
 };
 
 }  // namespace tavrin
