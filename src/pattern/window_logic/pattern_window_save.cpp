@@ -19,6 +19,7 @@ void PatternWindow::save_extract() {
     if (!record) {
         ui_.message(QStringLiteral("There is no picture to save the extract of."), MsgButtons::Ok,
                     MsgIcon::Exclamation);
+        view_.set_visible("cmdStart", true);
         return;
     }
     // Events let in by the key-point generator and the comparisons change nothing here.
