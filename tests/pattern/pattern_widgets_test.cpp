@@ -1,7 +1,6 @@
 #include "pattern/window/pattern_widgets.h"
 
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,24 +16,14 @@
 #include "pattern/window_logic/pattern_handovers.h"
 #include "pattern/window_logic/pattern_pictures.h"
 #include "pattern_window_fakes.h"
+#include "support/qt_test_app.h"
 
 namespace tavrin {
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "pattern_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
 // The main window's pattern controls, named as the main window names them.
 std::unique_ptr<QWidget> pattern_controls() {
-    app();
+    tavrin::testing::qt_test_app();
     auto root = std::make_unique<QWidget>();
     auto add = [&](QWidget* w, const char* name) { w->setObjectName(name); };
     int left = 0;
