@@ -1,5 +1,6 @@
 #include "descriptor_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,27 @@ struct Best2 {
         } else if (d < d2) {
             d2 = d;
         }
+    }
+};
+
+// The nearest few, nearest first, as exact integers.
+struct BestFew {
+    int k = 0, n = 0;
+    int index[kMaxFew];
+    double d[kMaxFew];
+
+    explicit BestFew(int want) : k(want) {}
+    inline void offer(int j, double dist) {
+        if (k == 0) return;
+        if (n == k && dist >= d[n - 1]) return;
+        int p = n < k ? n++ : n - 1;
+        while (p > 0 && d[p - 1] > dist) {
+            d[p] = d[p - 1];
+            index[p] = index[p - 1];
+            --p;
+        }
+        d[p] = dist;
+        index[p] = j;
     }
 };
 
@@ -61,16 +83,17 @@ std::int32_t dot128_plain(const std::int16_t* a, const std::int16_t* b) {
     return s;
 }
 
-void search_plain(const KeyList& from, const KeyList& in, const Neighbourhood& near, std::vector<NearestTwo>& out) {
+template <class Keeper, class Make, class Store>
+void search_plain(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
     std::vector<int> cand;
     for (int i = 0; i < from.count; ++i) {
         const std::int16_t* a = from.packed.data() + size_t(i) * kDescriptorLength;
         candidates(from, i, in, near, cand);
-        Best2 b;
+        Keeper b = make();
         for (int j : cand)
             b.offer(j, from.norm2[size_t(i)] + in.norm2[size_t(j)] -
                            2 * std::int64_t(dot128_plain(a, in.packed.data() + size_t(j) * kDescriptorLength)));
-        store(b, out[size_t(i)]);
+        keep(i, b);
     }
 }
 
@@ -95,8 +118,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i dot8(const Held& a
 
 // |a - b|^2 = |a|^2 + |b|^2 - 2 a.b: one descriptor of `from` is held in registers
 // while four of `in` are multiplied against it and reduced together.
+template <class Keeper, class Make, class Store>
 __attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyList& in, const Neighbourhood& near,
-                                                 std::vector<NearestTwo>& out) {
+                                                 Make make, Store keep) {
     const std::int16_t* base = in.packed.data();
     std::vector<int> cand;
     auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
@@ -106,7 +130,7 @@ __attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyL
         Held a;
         for (int k = 0; k < 8; ++k) a.v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ai) + k);
         const std::int64_t na = from.norm2[size_t(i)];
-        Best2 b;
+        Keeper b = make();
         const size_t m = cand.size();
         size_t k = 0;
         for (; k + 4 <= m; k += 4) {
@@ -120,7 +144,7 @@ __attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyL
         }
         for (; k < m; ++k)
             b.offer(cand[k], na + in.norm2[size_t(cand[k])] - 2 * std::int64_t(dot128_plain(ai, row(k))));
-        store(b, out[size_t(i)]);
+        keep(i, b);
     }
 }
 
@@ -132,57 +156,79 @@ std::vector<float> as_floats(const KeyList& k) {
     return std::vector<float>(k.packed.begin(), k.packed.end());
 }
 
-}  // namespace
+// Large values: plain distances in double precision.
+template <class Keeper, class Make, class Store>
+void search_wide(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
+    const std::vector<float> fa = as_floats(from), fb = as_floats(in);
+    std::vector<int> cand;
+    for (int i = 0; i < from.count; ++i) {
+        const float* a = fa.data() + size_t(i) * kDescriptorLength;
+        candidates(from, i, in, near, cand);
+        Keeper b = make();
+        for (int j : cand) {
+            const float* c = fb.data() + size_t(j) * kDescriptorLength;
+            double d = 0;
+            for (int k = 0; k < kDescriptorLength; ++k) {
+                const double e = double(a[k]) - double(c[k]);
+                d += e * e;
+            }
+            b.offer(j, d);
+        }
+        keep(i, b);
+    }
+}
 
+template <class Keeper, class Make, class Store>
+void search(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
+    if (from.small_values && in.small_values) {
+#ifdef RANKMILL_X86
+        if (kHaveAvx2) {
+            search_avx2<Keeper>(from, in, near, make, keep);
+            return;
+        }
+#endif
+        search_plain<Keeper>(from, in, near, make, keep);
+        return;
+    }
+    search_wide<Keeper>(from, in, near, make, keep);
+}
+
+}  // namespace
 
 std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, const Neighbourhood& near) {
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<NearestTwo> out(size_t(from.count), NearestTwo{-1, inf, inf});
     if (in.count == 0) return out;
-
     if (from.small_values && in.small_values) {
-#ifdef RANKMILL_X86
-        if (kHaveAvx2) {
-            search_avx2(from, in, near, out);
-            return out;
-        }
-#endif
-        search_plain(from, in, near, out);
+        search<Best2>(from, in, near, [] { return Best2{}; }, [&](int i, const Best2& b) { store(b, out[size_t(i)]); });
         return out;
     }
-
-    // Large values: plain distances in double precision.
-    const std::vector<float> fa = as_floats(from), fb = as_floats(in);
-    std::vector<int> cand;
-    for (int i = 0; i < from.count; ++i) {
-        const float* a = fa.data() + size_t(i) * kDescriptorLength;
-        double d1 = inf, d2 = inf;
-        int best = -1;
-        candidates(from, i, in, near, cand);
-        for (int j : cand) {
-            const float* b = fb.data() + size_t(j) * kDescriptorLength;
-            double d = 0;
-            for (int k = 0; k < kDescriptorLength; ++k) {
-                const double e = double(a[k]) - double(b[k]);
-                d += e * e;
-            }
-            if (d < d1) {
-                d2 = d1;
-                d1 = d;
-                best = j;
-            } else if (d < d2) {
-                d2 = d;
-            }
-        }
-        out[size_t(i)] = NearestTwo{best, d1, d2};
-    }
+    // Wide distances are kept as doubles.
+    search_wide<BestFew>(from, in, near, [] { return BestFew(2); }, [&](int i, const BestFew& b) {
+        NearestTwo& o = out[size_t(i)];
+        o.best = b.n > 0 ? b.index[0] : -1;
+        o.d1 = b.n > 0 ? b.d[0] : inf;
+        o.d2 = b.n > 1 ? b.d[1] : inf;
+    });
     return out;
 }
 
 std::vector<NearestTwo> nearest_two_plain(const KeyList& from, const KeyList& in, const Neighbourhood& near) {
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<NearestTwo> out(size_t(from.count), NearestTwo{-1, inf, inf});
-    if (in.count > 0) search_plain(from, in, near, out);
+    if (in.count > 0 && from.small_values && in.small_values)
+        search_plain<Best2>(from, in, near, [] { return Best2{}; }, [&](int i, const Best2& b) { store(b, out[size_t(i)]); });
+    return out;
+}
+
+std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const Neighbourhood& near, int few) {
+    std::vector<Candidate> out;
+    few = std::clamp(few, 0, kMaxFew);
+    if (in.count == 0 || few == 0) return out;
+    out.reserve(size_t(from.count) * size_t(few));
+    search<BestFew>(from, in, near, [few] { return BestFew(few); }, [&](int i, const BestFew& b) {
+        for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], b.d[q], q});
+    });
     return out;
 }
 

@@ -23,7 +23,21 @@ struct Neighbourhood {
     double radius = 0, max_turn = 0, max_zoom = 0;
 };
 
+// One of the nearest few descriptors of the searched list for key point `from_index`.
+struct Candidate {
+    int from_index = 0;
+    int index = 0;      // into the searched list
+    double d2 = 0;      // squared distance
+    int rank = 0;       // 0 for the nearest
+};
+
+inline constexpr int kMaxFew = 8;
+
 std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, const Neighbourhood& near = {});
+
+// Up to `few` (at most kMaxFew) nearest descriptors within the neighbourhood for every
+// key point of `from`, key point after key point, nearest first.
+std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const Neighbourhood& near, int few);
 
 // The same search without the vector unit, for lists of small values (tests compare
 // the two).

@@ -12,9 +12,9 @@ namespace {
 
 using Complex = std::complex<double>;
 constexpr double kTwoPi = 2 * std::numbers::pi;
-// Only the fullest bins are tried; more rarely change the outcome.
-constexpr size_t kMaxClusters = 24;
 constexpr int kRefineRounds = 4;
+// The fullest few shift bins are tried; more rarely change the outcome.
+constexpr size_t kPeaksTried = 3;
 
 double wrap_angle(double a) {  // to [-pi, pi)
     a = std::fmod(a + std::numbers::pi, kTwoPi);
@@ -23,42 +23,6 @@ double wrap_angle(double a) {  // to [-pi, pi)
 }
 
 Complex point(const KeyList& k, int i) { return {k.col[size_t(i)], k.row[size_t(i)]}; }
-
-// What a single match says about the transform: turn, log2 zoom, translation.
-struct Pose {
-    bool usable = false;
-    double turn = 0, zoom = 0;
-    Complex shift;
-};
-
-Pose pose_of(const KeyList& a, const KeyList& b, const Tentative& m) {
-    Pose p;
-    const double sa = a.scale[size_t(m.i)], sb = b.scale[size_t(m.j)];
-    if (!(sa > 0) || !(sb > 0) || !std::isfinite(sa) || !std::isfinite(sb)) return p;
-    const double oa = a.orientation[size_t(m.i)], ob = b.orientation[size_t(m.j)];
-    if (!std::isfinite(oa) || !std::isfinite(ob)) return p;
-    const Complex za = point(a, m.i), zb = point(b, m.j);
-    if (!std::isfinite(za.real()) || !std::isfinite(za.imag()) || !std::isfinite(zb.real()) ||
-        !std::isfinite(zb.imag()))
-        return p;
-    p.turn = wrap_angle(ob - oa);
-    p.zoom = std::log2(sb / sa);
-    p.shift = zb - std::polar(sb / sa, p.turn) * za;
-    p.usable = true;
-    return p;
-}
-
-// Bin coordinates in one dimension: the two nearest bins of a continuous position.
-void two_bins(double u, std::int64_t out[2]) {
-    const double f = std::floor(u - 0.5);
-    out[0] = std::int64_t(f);
-    out[1] = std::int64_t(f) + 1;
-}
-
-std::uint64_t pack(std::int64_t t, std::int64_t s, std::int64_t x, std::int64_t y) {
-    auto part = [](std::int64_t v) { return std::uint64_t(std::uint16_t(std::clamp<std::int64_t>(v, -32000, 32000))); };
-    return (part(t) << 48) | (part(s) << 32) | (part(x) << 16) | part(y);
-}
 
 }  // namespace
 
@@ -86,81 +50,115 @@ bool fit_similarity(const KeyList& a, const KeyList& b, const std::vector<Tentat
     return std::isfinite(out.a_re) && std::isfinite(out.a_im) && std::isfinite(out.t_re) && std::isfinite(out.t_im);
 }
 
+namespace {
+
+// Votes of every tentative match for the shift p_B - p_A, each shared bilinearly among
+// the four nearest bins.
+struct ShiftVotes {
+    int side = 0;
+    double bin = 1, reach = 0;
+    std::vector<double> cells;
+
+    ShiftVotes(double window, double bin_width) : bin(bin_width), reach(window) {
+        side = int(std::ceil(2 * window / bin_width)) + 3;
+        cells.assign(size_t(side) * size_t(side), 0.0);
+    }
+    double& at(int r, int c) { return cells[size_t(r) * size_t(side) + size_t(c)]; }
+    void add(double dr, double dc, double w) {
+        const double u = (dr + reach) / bin + 1, v = (dc + reach) / bin + 1;
+        if (!(u >= 0) || !(v >= 0) || u > side - 2 || v > side - 2) return;
+        const int r = int(u), c = int(v);
+        const double fu = u - r, fv = v - c;
+        at(r, c) += w * (1 - fu) * (1 - fv);
+        at(r + 1, c) += w * fu * (1 - fv);
+        at(r, c + 1) += w * (1 - fu) * fv;
+        at(r + 1, c + 1) += w * fu * fv;
+    }
+    // Shifts of the fullest 3 x 3 blocks, fullest first, each at least two bins from
+    // those before it.
+    std::vector<std::pair<double, Complex>> peaks(size_t want) {
+        std::vector<std::pair<double, std::pair<int, int>>> block;
+        for (int r = 1; r + 1 < side; ++r)
+            for (int c = 1; c + 1 < side; ++c) {
+                double sum = 0;
+                for (int q = -1; q <= 1; ++q)
+                    for (int p = -1; p <= 1; ++p) sum += at(r + q, c + p);
+                if (sum > 0) block.push_back({sum, {r, c}});
+            }
+        std::sort(block.begin(), block.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+        std::vector<std::pair<double, Complex>> out;
+        std::vector<std::pair<int, int>> used;
+        for (const auto& [sum, rc] : block) {
+            bool near = false;
+            for (const auto& u : used) near |= std::abs(u.first - rc.first) <= 2 && std::abs(u.second - rc.second) <= 2;
+            if (near) continue;
+            used.push_back(rc);
+            // Centre of the block as a shift (column + i row).
+            out.push_back({sum, Complex((rc.second - 1) * bin - reach, (rc.first - 1) * bin - reach)});
+            if (out.size() == want) break;
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
 Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Tentative>& matches,
                         const VoteParams& params) {
     Verified best;
-    std::vector<Pose> poses(matches.size());
-    for (size_t m = 0; m < matches.size(); ++m) poses[m] = pose_of(a, b, matches[m]);
+    if (matches.empty()) return best;
+    const double window = kNeighbourhoodBins * std::max(params.row_bin, params.col_bin);
+    const double bin = std::min(params.row_bin, params.col_bin) / kShiftBinsPerBin;
+    const double tolerance = kResidualBins * bin;
+    const double turn_tolerance = kTwoPi / params.orient_bins / 2;
+    const double zoom_tolerance = kZoomShare * params.scale_bin;
 
-    // Votes: each match into the two nearest bins of each of the four dimensions.
-    std::vector<std::pair<std::uint64_t, int>> votes;
-    votes.reserve(matches.size() * 16);
-    const int ob = params.orient_bins;
-    for (size_t m = 0; m < matches.size(); ++m) {
-        const Pose& p = poses[m];
-        if (!p.usable) continue;
-        std::int64_t t[2], s[2], x[2], y[2];
-        two_bins((p.turn + std::numbers::pi) / kTwoPi * ob, t);
-        two_bins(p.zoom / params.scale_bin, s);
-        two_bins(p.shift.real() / params.col_bin, x);
-        two_bins(p.shift.imag() / params.row_bin, y);
-        for (auto tt : t)
-            for (auto ss : s)
-                for (auto xx : x)
-                    for (auto yy : y) votes.emplace_back(pack(((tt % ob) + ob) % ob, ss, xx, yy), int(m));
-    }
-    std::sort(votes.begin(), votes.end());
+    ShiftVotes votes(window, bin);
+    for (const Tentative& m : matches)
+        votes.add(b.row[size_t(m.j)] - a.row[size_t(m.i)], b.col[size_t(m.j)] - a.col[size_t(m.i)], m.weight);
 
-    std::vector<std::vector<int>> clusters;
-    for (size_t k = 0; k < votes.size();) {
-        size_t e = k;
-        while (e < votes.size() && votes[e].first == votes[k].first) ++e;
-        if (e - k >= size_t(kMinInliers)) {
-            std::vector<int> members;
-            for (size_t q = k; q < e; ++q) members.push_back(votes[q].second);
-            clusters.push_back(std::move(members));
-        }
-        k = e;
-    }
-    std::stable_sort(clusters.begin(), clusters.end(),
-                     [](const auto& x, const auto& y) { return x.size() > y.size(); });
-    if (clusters.size() > kMaxClusters) clusters.resize(kMaxClusters);
-
-    const double tolerance = kResidualShare * std::min(params.row_bin, params.col_bin);
-    const double turn_tolerance = kTwoPi / ob;
-    for (const std::vector<int>& cluster : clusters) {
-        std::vector<int> use = cluster;
-        Similarity fit;
-        std::vector<int> agree;
+    std::vector<char> taken_a(size_t(a.count)), taken_b(size_t(b.count));
+    for (const auto& [sum, shift] : votes.peaks(kPeaksTried)) {
+        if (sum < kMinInliers * 0.25) break;
+        Similarity fit{1, 0, shift.real(), shift.imag()};
+        std::vector<int> agree, use;
         std::vector<double> residual;
+        double weight = 0;
         for (int round = 0; round < kRefineRounds; ++round) {
-            if (!fit_similarity(a, b, matches, use, fit)) break;
             const Complex g(fit.a_re, fit.a_im), t(fit.t_re, fit.t_im);
             const double turn = std::arg(g), zoom = std::log2(std::abs(g));
             agree.clear();
             residual.clear();
-            std::vector<char> taken(size_t(b.count), 0);  // each key point of B agrees once
+            weight = 0;
+            std::fill(taken_a.begin(), taken_a.end(), 0);
+            std::fill(taken_b.begin(), taken_b.end(), 0);  // each key point agrees once
             for (size_t m = 0; m < matches.size(); ++m) {
-                const Pose& p = poses[m];
-                if (!p.usable || taken[size_t(matches[m].j)]) continue;
-                const double r = std::abs(g * point(a, matches[m].i) + t - point(b, matches[m].j));
-                if (r > tolerance) continue;
-                if (std::abs(wrap_angle(p.turn - turn)) > turn_tolerance) continue;
-                if (std::abs(p.zoom - zoom) > params.scale_bin) continue;
-                taken[size_t(matches[m].j)] = 1;
+                const Tentative& x = matches[m];
+                if (taken_a[size_t(x.i)] || taken_b[size_t(x.j)]) continue;
+                const double r = std::abs(g * point(a, x.i) + t - point(b, x.j));
+                if (!(r <= tolerance)) continue;
+                if (std::abs(wrap_angle(b.orientation[size_t(x.j)] - a.orientation[size_t(x.i)] - turn)) > turn_tolerance)
+                    continue;
+                if (std::abs(b.log2_scale[size_t(x.j)] - a.log2_scale[size_t(x.i)] - zoom) > zoom_tolerance) continue;
+                taken_a[size_t(x.i)] = taken_b[size_t(x.j)] = 1;
                 agree.push_back(int(m));
                 residual.push_back(r);
+                weight += x.weight;
             }
             if (agree == use) break;
             use = agree;
+            Similarity next;
+            if (!fit_similarity(a, b, matches, use, next)) break;
+            fit = next;
         }
-        if (agree.size() < size_t(kMinInliers) || agree.size() <= best.inliers.size()) continue;
+        if (agree.size() < size_t(kMinInliers) || weight <= best.weight) continue;
         const Complex g(fit.a_re, fit.a_im);
         if (std::abs(std::arg(g)) > params.identity_tol || std::abs(std::log2(std::abs(g))) > params.identity_tol)
             continue;
         best.inliers = agree;
         best.residual = residual;
         best.transform = fit;
+        best.weight = weight;
     }
     return best;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Geometric verification of tentative descriptor matches: every match votes, by the
-// rotation, scale change and translation that it implies, into a coarse Hough table;
-// the fullest bins seed a least-squares similarity transform, which is refined on the
-// matches that agree with it. A transform counts only when it is close to identity
+// Geometric verification of tentative descriptor matches: every match votes for the
+// shift between its two key points into a fine table (extracts of one animal differ by
+// little more than a shift); the fullest blocks of bins seed a least-squares similarity
+// transform, refined on the matches that agree with it in position, turn and zoom. A transform counts only when it is close to identity
 // (extracts of one animal are already aligned up to a small turn, zoom and shift).
 #include <vector>
 #include "key_list.h"
@@ -21,6 +21,7 @@ struct Tentative {
     int i = 0;            // key point of list A
     int j = 0;            // key point of list B
     double distance = 0;  // descriptor distance
+    double weight = 1;    // share of a vote
 };
 
 // p_B = a * p_A + t with points as complex numbers column + i*row.
@@ -32,13 +33,19 @@ struct Verified {
     std::vector<int> inliers;     // indices into the tentative matches
     std::vector<double> residual;  // pixels, one per inlier
     Similarity transform;
+    double weight = 0;             // sum of the inliers' weights
 };
 
-// Least share of the smaller translation bin within which a match agrees with the
-// transform.
-inline constexpr double kResidualShare = 0.2;
+// Partners are searched within this many translation bins.
+inline constexpr double kNeighbourhoodBins = 1.5;
+// The shift vote uses bins this many times finer than the translation bins.
+inline constexpr double kShiftBinsPerBin = 8;
+// A match agrees with the transform within this many shift bins, within half an
+// orientation bin of its turn and within this share of a scale bin of its zoom.
+inline constexpr double kResidualBins = 1.25;
+inline constexpr double kZoomShare = 0.25;
 // A transform needs at least this many agreeing matches.
-inline constexpr int kMinInliers = 3;
+inline constexpr int kMinInliers = 4;
 
 Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Tentative>& matches,
                         const VoteParams& params);

@@ -8,22 +8,10 @@
 
 namespace tavrin::rankmill {
 
-std::vector<Tentative> ratio_matches(const KeyList& a, const KeyList& b, const Neighbourhood& where) {
+std::vector<Tentative> candidate_matches(const KeyList& a, const KeyList& b, const Neighbourhood& where) {
     std::vector<Tentative> out;
-    const std::vector<NearestTwo> near = nearest_two(a, b, where);
-    const double ratio2 = kRatio * kRatio;
-    for (int i = 0; i < a.count; ++i) {
-        const NearestTwo& n = near[size_t(i)];
-        if (n.best < 0 || !(n.d1 < ratio2 * n.d2)) continue;  // ambiguous, or no second to compare
-        out.push_back({i, n.best, std::sqrt(n.d1)});
-    }
+    for (const Candidate& x : nearest_few(a, b, where, kCandidatesPerKey)) out.push_back({x.from_index, x.index, std::sqrt(x.d2), 1});
     std::stable_sort(out.begin(), out.end(), [](const Tentative& x, const Tentative& y) { return x.distance < y.distance; });
-    std::vector<char> seen(size_t(b.count), 0);
-    std::erase_if(out, [&](const Tentative& t) {
-        if (seen[size_t(t.j)]) return true;
-        seen[size_t(t.j)] = 1;
-        return false;
-    });
     return out;
 }
 
@@ -32,9 +20,13 @@ MatchResult list_matches(const KeyList& a, const KeyList& b, const VoteParams& p
     if (a.count == 0 || b.count == 0) return r;
     const Neighbourhood where{true, kNeighbourhoodBins * std::max(params.row_bin, params.col_bin),
                               2 * std::numbers::pi / params.orient_bins, params.scale_bin};
-    r.tentative = ratio_matches(a, b, where);
+    r.tentative = candidate_matches(a, b, where);
     r.verified = verify_matches(a, b, r.tentative, params);
-    r.score = double(r.verified.inliers.size());
+    // Stripes and other repeated patterns let any two extracts agree on a few matches
+    // by chance, and more so the more key points they have: the count is weighed
+    // against the key counts so that a large set does not win by its size alone.
+    const double n = double(r.verified.inliers.size());
+    r.score = n * n / std::sqrt(double(a.count) * double(b.count));
     return r;
 }
 

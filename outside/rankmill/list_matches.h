@@ -8,23 +8,23 @@
 namespace tavrin::rankmill {
 
 struct MatchResult {
-    std::vector<Tentative> tentative;  // passed the ratio test, one per key point of B
+    std::vector<Tentative> tentative;  // the nearest few of every key point of A
     Verified verified;
     double score = 0;
 };
 
-// A key point is matched among the key points of the other extract that lie within
-// this many translation bins of it, turned by at most one orientation bin and zoomed
-// by at most one scale bin.
-inline constexpr double kNeighbourhoodBins = 1.5;
+// Repeated patterns (stripes) make the nearest descriptor often the wrong one and a
+// ratio test throw most right ones away, so each key point keeps this many nearest
+// within its neighbourhood and the geometry decides among them.
+inline constexpr int kCandidatesPerKey = 2;
 
-// Ratio-test matches of every key point of `a` into `b` (among its neighbourhood),
-// best distance first; when several key points of `a` pick one of `b`, only the
-// closest is kept.
-std::vector<Tentative> ratio_matches(const KeyList& a, const KeyList& b, const Neighbourhood& where);
+// The nearest kCandidatesPerKey descriptors of every key point of `a` among its
+// neighbourhood in `b`, best distance first.
+std::vector<Tentative> candidate_matches(const KeyList& a, const KeyList& b, const Neighbourhood& where);
 
-// Score: the number of matches that agree with the best near-identity similarity
-// transform (0 when fewer than kMinInliers agree).
+// Score: n^2 / sqrt(n_a * n_b) for the n matches (each key point at most once) that
+// agree with the best near-identity similarity transform; 0 when fewer than
+// kMinInliers agree.
 MatchResult list_matches(const KeyList& a, const KeyList& b, const VoteParams& params);
 
 }  // namespace tavrin::rankmill

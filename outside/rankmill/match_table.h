@@ -25,9 +25,6 @@ enum MatchStatus : int {
     kMatcherFailed = 3,  // out of memory or another failure inside the matcher
 };
 
-// Descriptor matches pass the ratio test when the nearest is closer than this share
-// of the distance to the second nearest.
-inline constexpr double kRatio = 0.8;
 // Key counts above this are refused rather than searched.
 inline constexpr int kMaxKeyCount = 100000;
 

@@ -17,10 +17,13 @@ TEST(OldAndKeysAccuracy, RankOneOnSyntheticDottedAnimals) {
     EXPECT_GE(r.key_point_rate(), 0.93);
 }
 
-TEST(OldAndKeysAccuracy, RankOneOfTheOldStyleOnStripedAnimals) {
+// Stripe key points look alike and some striped sightings have few repeatable key
+// points at all, so the key-point rate is lower there (86 % measured).
+TEST(OldAndKeysAccuracy, RankOneOnSyntheticStripedAnimals) {
     SyntheticOptions o;
     o.kind = PatternKind::Stripes;
     o.seed = 2;
-    const RankOneRates r = old_and_keys_rank_one(make_synthetic_sightings(o), false);
+    const RankOneRates r = old_and_keys_rank_one(make_synthetic_sightings(o));
     EXPECT_GE(r.old_style_rate(), 0.9);
+    EXPECT_GE(r.key_point_rate(), 0.8);
 }

@@ -116,7 +116,8 @@ TEST(Rankmill, FindsTheSharedKeyPointsUnderASmallSimilarity) {
     ASSERT_EQ(c.status, kMatchOk);
     EXPECT_GE(c.count, 55);
     EXPECT_LE(c.count, 60);
-    EXPECT_EQ(c.score, double(c.count));
+    // The count is weighed against the key counts.
+    EXPECT_DOUBLE_EQ(c.score, double(c.count) * c.count / std::sqrt(double(first.size() * second.size())));
 
     // Table rows: 1-based key numbers of shared points (the same index on both sides),
     // positions as passed, zeros after the last match.
@@ -139,12 +140,14 @@ TEST(Rankmill, FindsTheSharedKeyPointsUnderASmallSimilarity) {
     EXPECT_NEAR(match(tables(second), tables(first)).score, c.score, 3);
 }
 
-TEST(Rankmill, UnrelatedKeyPointsScoreNothing) {
+TEST(Rankmill, UnrelatedKeyPointsScoreLittle) {
+    // Many key points agree on some shift by chance; the weighing by the key counts
+    // keeps that far below a real pair's score.
     std::mt19937 rng(23);
     const Call c = match(tables(random_keys(rng, 300)), tables(random_keys(rng, 300)));
     ASSERT_EQ(c.status, kMatchOk);
-    EXPECT_EQ(c.score, 0.0);
-    EXPECT_EQ(c.count, 0);
+    EXPECT_LT(c.count, 10);
+    EXPECT_LT(c.score, 0.5);
 }
 
 TEST(Rankmill, ATransformFarFromIdentityIsRefusedUnlessAllowed) {
@@ -206,9 +209,9 @@ TEST(Rankmill, EmptySetsScoreZeroAndBadArgumentsFail) {
               kBadArguments);
 }
 
-TEST(Rankmill, RepeatedPatternsAreAmbiguousAndNotCounted) {
-    // Every key point of the second set has a twin with the same descriptor: the ratio
-    // test refuses them all.
+TEST(Rankmill, RepeatedPatternsCountEachKeyPointOnce) {
+    // Every key point of the second set has a twin with the same descriptor 40 rows
+    // away: either copy may be matched, never both.
     std::mt19937 rng(7);
     const std::vector<Key> keys = random_keys(rng, 30);
     std::vector<Key> twice = keys;
@@ -216,7 +219,9 @@ TEST(Rankmill, RepeatedPatternsAreAmbiguousAndNotCounted) {
         k.row += 40;
         twice.push_back(k);
     }
-    EXPECT_EQ(match(tables(keys), tables(twice)).score, 0.0);
+    const Call c = match(tables(keys), tables(twice));
+    EXPECT_EQ(c.count, 30);
+    EXPECT_DOUBLE_EQ(c.score, 30.0 * 30.0 / std::sqrt(30.0 * 60.0));
 }
 
 }  // namespace
