@@ -45,16 +45,16 @@ void print_stats(const char* what, const Stats& s) {
     std::printf("    %-28s n=%6.0f mean=%7.4f sd=%6.4f min=%7.4f max=%7.4f\n", what, s.n, s.mean(), s.sd(), s.lo, s.hi);
 }
 
-void run(SyntheticPattern pattern, int animals, int sightings, bool batch) {
-    const bool stripes = pattern == SyntheticPattern::Stripes;
+void run(PatternKind pattern, int animals, int sightings, bool batch) {
+    const bool stripes = pattern == PatternKind::Stripes;
     SyntheticOptions o;
-    o.pattern = pattern;
+    o.kind = pattern;
     o.animals = animals;
     o.sightings = sightings;
-    const SyntheticHerd herd(o);
     const auto t0 = Clock::now();
+    const std::vector<SyntheticSighting> herd = make_synthetic_sightings(o);
     ExtractSet set;
-    const SyntheticExtractReport made = make_synthetic_extracts(herd, set);
+    const SyntheticExtractReport made = make_synthetic_extracts(herd, pattern, set);
     const double make_s = std::chrono::duration<double>(Clock::now() - t0).count();
     const int n = set.n_files();
     const ComparatorKind kind = stripes ? ComparatorKind::Stripes : ComparatorKind::Dots;
@@ -79,7 +79,7 @@ void run(SyntheticPattern pattern, int animals, int sightings, bool batch) {
     std::printf("  %ld pairs: %.0f pairs/s CPU (%.1f us/pair), %.0f pairs/s wall (one thread)\n", pairs, pairs / cpu,
                 1e6 * cpu / pairs, pairs / secs);
 
-    auto animal_of = [&](int j) { return (j - 1) / sightings; };
+    auto animal_of = [&](int j) { return herd[size_t(j - 1)].animal; };
     auto report = [&](const char* name, const std::vector<double>& score, double none) {
         int rank1 = 0;
         Stats same, other;
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         else
             sightings = std::atoi(argv[i]);
     }
-    run(SyntheticPattern::Dots, animals, sightings, batch);
-    run(SyntheticPattern::Stripes, animals, sightings, batch);
+    run(PatternKind::Dots, animals, sightings, batch);
+    run(PatternKind::Stripes, animals, sightings, batch);
     return 0;
 }

@@ -8,10 +8,7 @@
 #include "pattern/seed_triangles.h"
 #include "pattern/spot_dilation.h"
 #include "shared/shared_state.h"
-#if __has_include("pattern/spot_stage.h")
 #include "pattern/spot_stage.h"
-#define TAVRIN_HAS_SPOT_STAGE 1
-#endif
 
 namespace tavrin::testing {
 
@@ -19,16 +16,16 @@ namespace {
 
 // The aspect the herd is extracted as: no turn into working orientation, 100 counted
 // spots, block means from the detrended extract, discs covering a fifth of the grid.
-void set_aspect(Settings& s, SyntheticPattern pattern) {
+void set_aspect(Settings& s, PatternKind pattern) {
     s.cell_type = "lateral";
     s.show_n_spots = 100;
     s.use_cell = true;
     s.dilate_proportion = 0.2f;
     s.avg_depth_default = 10;
-    if (pattern == SyntheticPattern::Dots) {
+    if (pattern == PatternKind::Dots) {
         s.pattern = "black_dots";
-        s.from_r = 2;
-        s.to_r = 6;
+        s.from_r = 3;
+        s.to_r = 8;
         s.step_r = 1;
     } else {
         s.pattern = "black_stripe";
@@ -43,51 +40,30 @@ void set_aspect(Settings& s, SyntheticPattern pattern) {
     }
 }
 
-// Spots for extracts when the spot stage is not part of the build: the true dot centres.
-int true_spot_table(const SyntheticHerd& herd, int n, const Sighting& s, SpotTable& table) {
-    auto spots = herd.true_spots(n, s);
-    const int v = std::min<int>(int(spots.size()), SpotTable::kMaxKept);
-    for (int k = 1; k <= v; ++k) table[k] = {Single(spots[size_t(k - 1)].score), Single(spots[size_t(k - 1)].row),
-                                             Single(spots[size_t(k - 1)].col), 2, 0};
-    table.spot_count = v;
-    return v;
-}
-
 }  // namespace
 
-SyntheticExtractReport make_synthetic_extracts(const SyntheticHerd& herd, ExtractSet& set) {
+SyntheticExtractReport make_synthetic_extracts(const std::vector<SyntheticSighting>& sightings, PatternKind pattern,
+                                              ExtractSet& set) {
     SyntheticExtractReport report;
-    const SyntheticPattern pattern = herd.options().pattern;
     auto state = std::make_unique<SharedState>();
     state->border_width = 12;
     set_aspect(state->settings, pattern);
     auto ws = std::make_unique<PatternWorkspace>();
     rebuild_filter_bank(*ws, state->settings);
     const bool two_maps = is_two_map_pattern(state->settings.pattern, state->settings.all_green);
-#ifdef TAVRIN_HAS_SPOT_STAGE
     report.how = "detrend, wavelets, spot stage, seeds, dilation, compnew file bytes";
-    report.spot_stage = true;
-#else
-    report.how = "detrend, wavelets, true dot centres, seeds, dilation, compnew file bytes";
-#endif
 
-    for (int n = 0; n < herd.sighting_count(); ++n) {
-        const Sighting s = herd.sighting(n);
+    for (const SyntheticSighting& s : sightings) {
         state->extract.values = s.values;
         state->extract.mask = s.mask;
-        state->extract.has_mask = s.masked_fraction > 0;
+        state->extract.has_mask = s.masked_share > 0;
         state->distance_map.fill(kFarDistance);
         edge_distance_map(*state);
         prepare_working_extract(*state);
         analyse_working_extract(*state, *ws, nullptr);
 
-        int v = 0;
-#ifdef TAVRIN_HAS_SPOT_STAGE
         LiquidFill fill;
-        v = run_spot_stage(*state, state->settings.avg_depth_default, fill).shown;
-#else
-        if (pattern == SyntheticPattern::Dots) v = true_spot_table(herd, n, s, state->spot_table);
-#endif
+        const int v = run_spot_stage(*state, state->settings.avg_depth_default, fill).shown;
         SpotTable& spots = state->spot_table;
         place_seeds(spots, v, state->settings.show_n_spots, state->border_width, state->seed_sets);
         const DilationImages dilation = dilate_spots(spots, v, dilation_radius(state->settings.dilate_proportion, v));
@@ -111,7 +87,7 @@ SyntheticExtractReport make_synthetic_extracts(const SyntheticHerd& herd, Extrac
         parts.seeds = reinterpret_cast<const Byte*>(read.seeds.data());
         parts.top_map = read.top_map.data();
         parts.bot_map = two_maps ? read.bot_map.data() : nullptr;
-        ComparatorExtract& e = set.add(SyntheticHerd::cell_name(s.animal, s.index, "SY"));
+        ComparatorExtract& e = set.add(s.cell);
         if (!to_comparator_layout(parts, e)) {
             set.drop_last();
             ++report.unreadable;
