@@ -3,13 +3,13 @@
 //
 // The extracts are already in body coordinates, so two sightings of one animal differ
 // by a transform close to identity: a shift of some cells, a small rotation and a
-// small change of scale. Each seed triangle of A proposes transforms: two of its
-// vertices are paired with B spots near them, the third vertex must then land near a
-// B spot too, and the three pairs give a least-squares similarity. Every proposal
-// within the limits (and the identity) is scored by the spot overlay: the weight
-// (score + 1) of A's spots whose transformed position lies on B's dilated spot map.
-// The best overlay is refined once or twice by refitting on the spot pairs it brings
-// together.
+// small change of scale. Two vertices of a seed triangle of A, put on two B spots near
+// them, propose a transform; the triangle's third vertex, or another seed vertex where
+// a mask hides that one in B, must land near a B spot too, and the pairs found give a
+// least-squares similarity. Staying put and the shifts that most seed vertices vote
+// for are proposals as well. Every proposal within the limits is scored by the spot
+// overlay: the weight (score + 1) of A's spots whose transformed position lies on B's
+// dilated spot map.
 #include <array>
 #include "outside/dotvane/fiducial_layout.h"
 #include "outside/dotvane/similarity.h"
