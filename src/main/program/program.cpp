@@ -5,6 +5,7 @@
 #include "main/settings/read_aspect_row.h"
 #include "compare/change_p_to_v.h"
 #include "compare/compare_legcodes.h"
+#include "compare/compare_new_style.h"
 #include "main/program/window_compare_progress.h"
 #include <QScreen>
 #include "compare/compare_old_style.h"
@@ -160,6 +161,7 @@ void Program::wire_handovers() {
     };
     handovers_.end_compare_run = [this] { compare_run_.reset(); };
     handovers_.compare_old_style = [this] { compare_old_style(compare_run()); };
+    handovers_.compare_new_style = [this] { compare_new_style(compare_run()); };
     handovers_.compare_legcodes = [this] { compare_legcodes(compare_run()); };
     handovers_.compare_sift_keys = [this] { compare_sift_keys(compare_run()); };
     handovers_.ChangePtoV = [this] { change_p_to_v(compare_run()); };

@@ -1,0 +1,150 @@
+// New-style comparison on synthetic animals: rank-1 rates, score distributions and
+// throughput of the dot and stripe comparators.
+//
+//   new_style_bench [animals] [sightings] [--batch]
+//
+// Every sighting is compared with every other (both orders). Rank 1: the best-scoring
+// other sighting belongs to the same animal. --batch also times 200 pending extracts
+// against 2,000 library extracts (ten library batches of 200, both orders, as the
+// driver runs them).
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include "compare/compare_extract_sets.h"
+#include "support/synthetic_animals.h"
+#include "support/synthetic_extracts.h"
+
+using namespace tavrin;
+using namespace tavrin::testing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// CPU time of this thread: what one core spends, honest on a shared machine.
+double thread_cpu_s() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Stats {
+    double n = 0, sum = 0, sum2 = 0, lo = 1e9, hi = -1e9;
+    void add(double v) {
+        n += 1, sum += v, sum2 += v * v;
+        lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+    double mean() const { return n ? sum / n : 0; }
+    double sd() const { return n > 1 ? std::sqrt(std::max(0.0, (sum2 - sum * sum / n) / (n - 1))) : 0; }
+};
+
+void print_stats(const char* what, const Stats& s) {
+    std::printf("    %-28s n=%6.0f mean=%7.4f sd=%6.4f min=%7.4f max=%7.4f\n", what, s.n, s.mean(), s.sd(), s.lo, s.hi);
+}
+
+void run(PatternKind pattern, int animals, int sightings, bool batch) {
+    const bool stripes = pattern == PatternKind::Stripes;
+    SyntheticOptions o;
+    o.kind = pattern;
+    o.animals = animals;
+    o.sightings = sightings;
+    const auto t0 = Clock::now();
+    const std::vector<SyntheticSighting> herd = make_synthetic_sightings(o);
+    ExtractSet set;
+    const SyntheticExtractReport made = make_synthetic_extracts(herd, pattern, set);
+    const double make_s = std::chrono::duration<double>(Clock::now() - t0).count();
+    const int n = set.n_files();
+    const ComparatorKind kind = stripes ? ComparatorKind::Stripes : ComparatorKind::Dots;
+    std::printf("%s: %d animals x %d sightings, %d extracts made in %.2f s (%s), mean %.1f spots, %.1f seed sets\n",
+                stripes ? "stripes" : "dots", animals, sightings, n, make_s, made.how.c_str(), made.mean_spots,
+                made.mean_seeds);
+
+    std::vector<double> s1(size_t(n) * size_t(n), -2), s2(size_t(n) * size_t(n), -2);
+    const auto t1 = Clock::now();
+    const double c1 = thread_cpu_s();
+    long pairs = 0;
+    for (int j = 1; j <= n; ++j)
+        for (int k = 1; k <= n; ++k) {
+            if (j == k) continue;
+            const PairScores p = score_pair(set.extract(j), set.extract(k), kind);
+            s1[size_t(j - 1) * size_t(n) + size_t(k - 1)] = p.compared ? p.score1 : -2;
+            s2[size_t(j - 1) * size_t(n) + size_t(k - 1)] = p.compared ? p.score2 : -2;
+            ++pairs;
+        }
+    const double secs = std::chrono::duration<double>(Clock::now() - t1).count();
+    const double cpu = thread_cpu_s() - c1;
+    std::printf("  %ld pairs: %.0f pairs/s CPU (%.1f us/pair), %.0f pairs/s wall (one thread)\n", pairs, pairs / cpu,
+                1e6 * cpu / pairs, pairs / secs);
+
+    auto animal_of = [&](int j) { return herd[size_t(j - 1)].animal; };
+    auto report = [&](const char* name, const std::vector<double>& score, double none) {
+        int rank1 = 0;
+        Stats same, other;
+        int no_score = 0;
+        for (int j = 1; j <= n; ++j) {
+            int best = -1;
+            double best_score = none;
+            for (int k = 1; k <= n; ++k) {
+                if (j == k) continue;
+                const double v = score[size_t(j - 1) * size_t(n) + size_t(k - 1)];
+                if (v <= none) {
+                    ++no_score;
+                    continue;
+                }
+                (animal_of(j) == animal_of(k) ? same : other).add(v);
+                if (v > best_score) best_score = v, best = k;
+            }
+            if (best > 0 && animal_of(best) == animal_of(j)) ++rank1;
+        }
+        std::printf("  %s: rank-1 rate %.1f %% (%d of %d), pairs without a score %d\n", name, 100.0 * rank1 / n, rank1,
+                    n, no_score);
+        print_stats("same animal", same);
+        print_stats("different animals", other);
+    };
+    report("score 1 (block-mean correlation)", s1, -1);
+    if (stripes) report("score 2 (spot overlay)", s2, 0);
+
+    if (!batch) return;
+    // 200 pending against ten library batches of 200: the library set is filled from the
+    // herd's extracts over and over, so every batch holds different names.
+    ExtractSet pending, library;
+    for (int i = 0; i < 200; ++i) pending.add(QString("p%1").arg(i)) = set.extract(1 + i % n);
+    long lines = 0;
+    const auto t2 = Clock::now();
+    const double c2 = thread_cpu_s();
+    for (int b = 0; b < 10; ++b) {
+        library.clear();
+        for (int i = 0; i < 200; ++i) library.add(QString("l%1_%2").arg(b).arg(i)) = set.extract(1 + (b * 200 + i + 7) % n);
+        const PairLineRule rule{true, stripes};
+        auto write = [&](const QString&, const QString&, double) { ++lines; };
+        compare_extract_sets(pending, library, kind, rule, write);
+        compare_extract_sets(library, pending, kind, rule, write);
+    }
+    const double batch_s = std::chrono::duration<double>(Clock::now() - t2).count();
+    const double batch_cpu = thread_cpu_s() - c2;
+    std::printf("  batch: 200 pending x 2,000 library (both orders, 800,000 pairs): %.1f s CPU, %.1f s wall, "
+                "%.0f pairs/s CPU, %ld lines\n",
+                batch_cpu, batch_s, 800000 / batch_cpu, lines);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int animals = 50, sightings = 3;
+    bool batch = false;
+    int pos = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--batch") == 0)
+            batch = true;
+        else if (pos++ == 0)
+            animals = std::atoi(argv[i]);
+        else
+            sightings = std::atoi(argv[i]);
+    }
+    run(PatternKind::Dots, animals, sightings, batch);
+    run(PatternKind::Stripes, animals, sightings, batch);
+    return 0;
+}

@@ -1,0 +1,97 @@
+// The stripe comparator: spot types choose the map, score 2 is the overlay and scores
+// an extract with itself highest; failures give -1 and 0.
+#include <gtest/gtest.h>
+
+#include "outside/dotvane/fiducial_layout.h"
+#include "outside/strivex/n_fiducial_stripe.h"
+#include "support/hand_extract.h"
+
+using namespace tavrin;
+using namespace tavrin::testing;
+
+namespace {
+
+struct Scores {
+    Long status = 99;
+    double s1 = 12345, s2 = 12345;
+};
+
+Scores stripe(const ComparatorExtract& a, const ComparatorExtract& b) {
+    Scores s;
+    s.status = N_FIDUCIAL_STRIPE(a.block_means.data(), a.spot_scores.data(), a.spot_rows.data(), a.spot_cols.data(),
+                                 a.spot_types.data(), &a.spot_count, b.block_means.data(), b.spot_scores.data(),
+                                 b.spot_rows.data(), b.spot_cols.data(), b.spot_types.data(), &b.spot_count,
+                                 a.seeds.data(), &a.seed_count, b.top_map.data(), b.bot_map.data(), &s.s1, &s.s2);
+    return s;
+}
+
+ComparatorExtract stripe_extract(const std::vector<HandSpot>& spots) {
+    HandExtractOptions o;
+    o.stripes = true;
+    o.seed_sets = 9;
+    return hand_extract(spots, dot_picture(spots), o);
+}
+
+}  // namespace
+
+TEST(Strivex, ItselfHighestMovedCopyFoundOthersLow) {
+    std::mt19937 rng(11);
+    std::vector<std::vector<HandSpot>> patterns;
+    std::vector<ComparatorExtract> extracts;
+    for (int i = 0; i < 4; ++i) {
+        patterns.push_back(random_spots(80, rng, 10, true));
+        extracts.push_back(stripe_extract(patterns.back()));
+    }
+    const Scores self = stripe(extracts[0], extracts[0]);
+    EXPECT_EQ(self.status, fiducial::kCompared);
+    EXPECT_NEAR(self.s1, 1.0, 1e-9);
+    EXPECT_GT(self.s2, 0.95);
+    EXPECT_LT(self.s2, 1.0);
+
+    const auto moved = stripe_extract(moved_spots(patterns[0], -9, 11, 0.03, 1.02));
+    const Scores same = stripe(extracts[0], moved);
+    EXPECT_GT(same.s1, 0.9);
+    EXPECT_GT(same.s2, 0.85);
+    EXPECT_LE(same.s2, self.s2);
+    for (int j = 1; j < 4; ++j) {
+        const Scores other = stripe(extracts[size_t(j)], moved);
+        EXPECT_GT(other.s2, 0.0);
+        EXPECT_LT(other.s2, 0.6);
+        EXPECT_LT(other.s1, 0.5);
+    }
+}
+
+TEST(Strivex, SpotsMustLandOnTheMapOfTheirType) {
+    std::mt19937 rng(5);
+    auto spots = random_spots(60, rng, 12, true);
+    for (auto& s : spots) s.type = 1;
+    const auto a = stripe_extract(spots);
+    // The same places, all of the other side: B paints only its bottom map.
+    auto flipped = spots;
+    for (auto& s : flipped) s.type = 3;
+    const auto b = stripe_extract(flipped);
+    // Type 2 in B paints both maps, so every type 1 spot of A finds its disc again.
+    auto both = spots;
+    for (auto& s : both) s.type = 2;
+    const auto c = stripe_extract(both);
+    EXPECT_GT(stripe(a, c).s2, 0.95);
+    EXPECT_LT(stripe(a, b).s2, 0.5);
+}
+
+TEST(Strivex, NothingToCompareGivesNoScores) {
+    std::mt19937 rng(2);
+    const auto e = stripe_extract(random_spots(50, rng, 12, true));
+    auto no_seeds = e;
+    no_seeds.seed_count = 0;
+    const Scores a = stripe(no_seeds, e);
+    EXPECT_EQ(a.status, fiducial::kCompared);
+    EXPECT_EQ(a.s1, -1.0);
+    EXPECT_EQ(a.s2, 0.0);
+
+    auto too_many = e;
+    too_many.spot_count = 201;
+    const Scores b = stripe(too_many, e);
+    EXPECT_EQ(b.status, fiducial::kBadArguments);
+    EXPECT_EQ(b.s1, -1.0);
+    EXPECT_EQ(b.s2, 0.0);
+}
