@@ -9,7 +9,7 @@
 // and a ComparisonStep. For each aspect and side that has pending cells the frame
 // calls ComparisonStep::compare once with a StepInput:
 //   - `pending`: every pending row of the side in query order (just the current cell
-//     in real-time ident. when the spec says so). The batch is the first
+//     in real-time ident. when the FrameSpec asks for it). The batch is the first
 //     `batch_size` of them; the frame has already made their `distribution` rows and
 //     recorded them as compared. A step that reads past the batch (because cells
 //     lack their per-cell files) calls input.mark_compared(cell) for each extra cell
@@ -17,7 +17,7 @@
 //   - `library_cells()`: runs q_library_cells for the side (all rows, in order); the
 //     step splits it into its own batches.
 //   - `results`: the open results file, for the block headers and pair lines; null
-//     when the spec says an outside program writes the file (`results_path` names it).
+//     when the FrameSpec says an outside program writes the file (`results_path` names it).
 //   - `aspect` and `loop`: the aspect row being compared and the loop state.
 //   - `run`: shared state, UI port (pump_events once per compared item), progress.
 // The step must not close the results file or take it in; the frame does both. An
