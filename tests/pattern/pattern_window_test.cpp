@@ -1,6 +1,7 @@
 #include "pattern/window_logic/pattern_window.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "pattern/window_logic/pattern_pictures.h"
 #include "pattern/window_logic/program_spot_stage.h"
 #include "shared/shared_state.h"
+#include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
 
 namespace tavrin {
@@ -389,6 +391,25 @@ TEST_F(PatternWindowTest, WithoutAFilterBankThePictureStaysWaiting) {
     EXPECT_TRUE(view.is_visible("cmdStart"));
     EXPECT_TRUE(record.stored.empty());
     EXPECT_TRUE(stage->depths.empty());
+}
+
+TEST_F(PatternWindowTest, IdleTimeFloodsTheBasinsThatLaterDepthsNeed) {
+    tavrin::testing::qt_test_app();
+    spot_letters();
+    auto stage = std::make_shared<ProgramSpotStage>();
+    links.spot_stage = stage;
+    state->settings.show_n_spots = 20;
+    state->settings.pattern = "black_stripe";
+    for (int r = 1; r <= kGridSize; ++r)
+        for (int c = 1; c <= kGridSize; ++c)
+            state->extract.values(r, c) = 128 + 100 * std::sin(c * 0.25 + std::sin(r * 0.05));
+    window().show_extract();
+    ASSERT_GT(stage->basins_left_to_flood(), 0);
+    for (int i = 0; i < 10000 && stage->basins_left_to_flood() > 0; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(stage->basins_left_to_flood(), 0);
+    const int before = state->spot_table.spot_count;
+    window().hscAvgDepth_change(10);  // the same depth replays the flooded basins
+    EXPECT_EQ(state->spot_table.spot_count, before);
 }
 
 TEST_F(PatternWindowTest, TheProgramsSpotStageFindsStripeAndDotSpots) {
