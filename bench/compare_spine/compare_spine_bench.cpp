@@ -68,13 +68,19 @@ void fill_database(ProjectDatabase& db, const char* letter, const QString& aspec
     tx.commit();
 }
 
-void bench_intake() {
-    QTemporaryDir dir;
+// A new project database in `dir`, opened on `db` and filled for one aspect.
+void open_filled_database(const QTemporaryDir& dir, ProjectDatabase& db, const char* letter,
+                          const QString& aspect) {
     const QString path = dir.path() + "/bench.db";
     create_project_database(path);
-    ProjectDatabase db;
     db.open(path);
-    fill_database(db, "HD", "Head");
+    fill_database(db, letter, aspect);
+}
+
+void bench_intake() {
+    QTemporaryDir dir;
+    ProjectDatabase db;
+    open_filled_database(dir, db, "HD", "Head");
 
     // Every pending cell against every other cell, both blocks, random scores.
     std::mt19937 rng(7);
@@ -147,11 +153,8 @@ void bench_legcode_scores() {
 
 void bench_legcode_driver() {
     QTemporaryDir dir;
-    const QString path = dir.path() + "/bench.db";
-    create_project_database(path);
     ProjectDatabase db;
-    db.open(path);
-    fill_database(db, "LC", "LegCode");
+    open_filled_database(dir, db, "LC", "LegCode");
     {
         std::mt19937 rng(5);
         ProjectDatabase::Transaction tx(db);

@@ -18,12 +18,18 @@ extern "C" void N_DISCRIM(const double* samples, const Long* n, double* constant
     std::array<Eigen::Vector3d, kMaxClasses> mean;
     std::array<int, kMaxClasses> members{};
     for (auto& m : mean) m.setZero();
-    for (int r = 0; r < rows; ++r) {
+    // The class (0-based) and colour of a usable sample row; -1 for a row left out.
+    auto sample = [&](int r, Eigen::Vector3d& x) {
         const double c = at(r, 0);
         const int k = int(std::lrint(c)) - 1;
-        if (!(c >= 1) || k < 0 || k >= classes) continue;
-        const Eigen::Vector3d x(at(r, 1), at(r, 2), at(r, 3));
-        if (!x.allFinite()) continue;
+        if (!(c >= 1) || k < 0 || k >= classes) return -1;
+        x = Eigen::Vector3d(at(r, 1), at(r, 2), at(r, 3));
+        return x.allFinite() ? k : -1;
+    };
+    Eigen::Vector3d x;
+    for (int r = 0; r < rows; ++r) {
+        const int k = sample(r, x);
+        if (k < 0) continue;
         mean[k] += x;
         ++members[k];
     }
@@ -35,11 +41,8 @@ extern "C" void N_DISCRIM(const double* samples, const Long* n, double* constant
     // (one sample, or identical colours) and keeps the scores of ordinary size.
     Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
     for (int r = 0; r < rows; ++r) {
-        const double c = at(r, 0);
-        const int k = int(std::lrint(c)) - 1;
-        if (!(c >= 1) || k < 0 || k >= classes) continue;
-        const Eigen::Vector3d x(at(r, 1), at(r, 2), at(r, 3));
-        if (!x.allFinite()) continue;
+        const int k = sample(r, x);
+        if (k < 0) continue;
         const Eigen::Vector3d d = x - mean[k];
         cov += d * d.transpose();
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "shared/helpers/split_on_spaces.h"
 #include "shared/numeric_types.h"
 
 namespace tavrin {
@@ -23,10 +24,6 @@ struct KeyFile {
     Long declared_count = 0;  // as the count line says
     std::vector<KeyPoint> keys;  // at most kMaxKeyPoints
 };
-
-// Splits at blanks and keeps, in order, the items that are not empty, do not begin
-// with "[" and do not end with "]".
-std::vector<std::string_view> split_on_spaces(std::string_view line);
 
 // A count above 1000 reads the first 1000 key points. A descriptor line with fewer
 // items than its share fills what it has (the rest stay 0), extra items are ignored,

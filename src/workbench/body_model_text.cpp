@@ -1,5 +1,7 @@
 #include "body_model_text.h"
 
+#include "shared/helpers/split_on_spaces.h"
+
 namespace tavrin::body_model_text {
 
 std::vector<std::string> split_lines(std::string_view bytes) {
@@ -24,14 +26,7 @@ std::vector<std::string> split_lines(std::string_view bytes) {
 
 std::vector<std::string> split_on_spaces(const std::string& s) {
     std::vector<std::string> items;
-    size_t start = 0;
-    for (;;) {
-        const size_t blank = s.find(' ', start);
-        std::string item = s.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
-        if (!item.empty() && item.front() != '[' && item.back() != ']') items.push_back(std::move(item));
-        if (blank == std::string::npos) break;
-        start = blank + 1;
-    }
+    for (std::string_view item : tavrin::split_on_spaces(std::string_view(s))) items.emplace_back(item);
     return items;
 }
 
