@@ -1,7 +1,7 @@
 // New-style comparison on synthetic animals: rank-1 rates, score distributions and
 // throughput of the dot and stripe comparators.
 //
-//   new_style_bench [animals] [sightings] [--batch]
+//   new_style_bench [animals] [sightings] [--batch] [--seed N]
 //
 // Every sighting is compared with every other (both orders). Rank 1: the best-scoring
 // other sighting belongs to the same animal. --batch also times 200 pending extracts
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include "compare/compare_extract_sets.h"
@@ -45,12 +46,13 @@ void print_stats(const char* what, const Stats& s) {
     std::printf("    %-28s n=%6.0f mean=%7.4f sd=%6.4f min=%7.4f max=%7.4f\n", what, s.n, s.mean(), s.sd(), s.lo, s.hi);
 }
 
-void run(PatternKind pattern, int animals, int sightings, bool batch) {
+void run(PatternKind pattern, int animals, int sightings, bool batch, unsigned seed) {
     const bool stripes = pattern == PatternKind::Stripes;
     SyntheticOptions o;
     o.kind = pattern;
     o.animals = animals;
     o.sightings = sightings;
+    o.seed = seed;
     const auto t0 = Clock::now();
     const std::vector<SyntheticSighting> herd = make_synthetic_sightings(o);
     ExtractSet set;
@@ -104,7 +106,14 @@ void run(PatternKind pattern, int animals, int sightings, bool batch) {
         print_stats("same animal", same);
         print_stats("different animals", other);
     };
+    // Rank 1 can hide pairs of one animal that were not aligned, as long as another
+    // sighting was: those count where a library holds a single sighting.
+    int unaligned = 0;
+    for (int j = 1; j <= n; ++j)
+        for (int k = 1; k <= n; ++k)
+            if (j != k && animal_of(j) == animal_of(k) && s1[size_t(j - 1) * size_t(n) + size_t(k - 1)] < 0.5) ++unaligned;
     report("score 1 (block-mean correlation)", s1, -1);
+    std::printf("  pairs of one animal with score 1 below 0.5: %d of %d\n", unaligned, n * (sightings - 1));
     if (stripes) report("score 2 (spot overlay)", s2, 0);
 
     if (!batch) return;
@@ -135,16 +144,19 @@ void run(PatternKind pattern, int animals, int sightings, bool batch) {
 int main(int argc, char** argv) {
     int animals = 50, sightings = 3;
     bool batch = false;
+    unsigned seed = 1;
     int pos = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--batch") == 0)
             batch = true;
+        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+            seed = unsigned(std::atoi(argv[++i]));
         else if (pos++ == 0)
             animals = std::atoi(argv[i]);
         else
             sightings = std::atoi(argv[i]);
     }
-    run(PatternKind::Dots, animals, sightings, batch);
-    run(PatternKind::Stripes, animals, sightings, batch);
+    run(PatternKind::Dots, animals, sightings, batch, seed);
+    run(PatternKind::Stripes, animals, sightings, batch, seed);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "outside/dotvane/fiducial_compare.h"
 
 #include "outside/dotvane/block_correlation.h"
+#include "outside/dotvane/shift_correlation.h"
 
 namespace tavrin::fiducial {
 
@@ -13,7 +14,8 @@ constexpr double kRefineAbove = 0.2;
 constexpr double kClearLead = 1.3;
 
 // Coordinate search on the quick block correlation: shifts of 3 and then 1.5 cells
-// along rows and columns, turns of 0.045 and then 0.0225 radians, within the limits.
+// along rows and columns, turns of 0.045 and then 0.0225 radians, zooms of 3 % and then
+// 1.5 %, within the limits.
 void refine_by_blocks(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits, Similarity& t) {
     double current = block_correlation(a, b, t, 2).r;
     for (double step : {3.0, 1.5}) {
@@ -21,6 +23,7 @@ void refine_by_blocks(const ExtractView& a, const ExtractView& b, const Alignmen
             {Point(1, 0), Point(step, 0)},  {Point(1, 0), Point(-step, 0)},
             {Point(1, 0), Point(0, step)},  {Point(1, 0), Point(0, -step)},
             {std::polar(1.0, 0.015 * step), Point(0, 0)}, {std::polar(1.0, -0.015 * step), Point(0, 0)},
+            {Point(1 + 0.01 * step, 0), Point(0, 0)}, {Point(1 - 0.01 * step, 0), Point(0, 0)},
         };
         for (int round = 0; round < 3; ++round) {
             bool moved = false;
@@ -49,26 +52,50 @@ FiducialScores compare_fiducial(const ExtractView& a, const ExtractView& b, cons
     s.alignment.proposals = proposals.proposals;
     if (proposals.count == 0) return s;
 
-    // The best few overlays are weighed by a quick look at the block means: on a
-    // periodic pattern the true alignment need not have the very best overlay.
-    // A clear lead in overlay (dots, mostly) settles it without them.
-    int chosen = 0;
-    bool clear_lead = true;
+    // For dots, a clear lead in overlay settles the alignment. Otherwise, and always for
+    // stripes (their ends and forks repeat poorly, and a periodic pattern gives near-equal
+    // overlays one period apart), the best overlay is weighed against the strongest
+    // alignment that the block means propose, by a quick look at the block correlation
+    // of each.
+    bool clear_lead = a.spot_types == nullptr;
     for (int i = 1; i < proposals.count; ++i)
         clear_lead = clear_lead && proposals.best[0].overlay.hit >= kClearLead * proposals.best[size_t(i)].overlay.hit;
-    double chosen_r = -2;
-    for (int i = 0; i < proposals.count && !clear_lead; ++i) {
-        const BlockCorrelation quick = block_correlation(a, b, proposals.best[size_t(i)].transform, 2);
-        if (quick.valid && quick.r > chosen_r) {
-            chosen_r = quick.r;
-            chosen = i;
+    Alignment chosen = proposals.best[0];
+    double chosen_r = -1;  // quick block correlation of the chosen alignment
+    if (clear_lead) {
+        chosen_r = block_correlation(a, b, chosen.transform, 2).r;
+    } else {
+        const BlockProposals from_blocks = block_proposals(a, b, limits);
+        int strongest = -1;
+        for (int i = 0; i < from_blocks.count; ++i)
+            if (strongest < 0 || from_blocks.best[size_t(i)].strength > from_blocks.best[size_t(strongest)].strength)
+                strongest = i;
+        if (strongest >= 0) {
+            Alignment other;
+            other.transform = from_blocks.best[size_t(strongest)].transform;
+            other.overlay = spot_overlay(a, b, other.transform);
+            other.found = other.overlay.counted >= limits.min_overlap_spots;
+            const BlockCorrelation mine = block_correlation(a, b, chosen.transform, 2);
+            const BlockCorrelation theirs = block_correlation(a, b, other.transform, 2);
+            chosen_r = mine.r;
+            if (other.found && theirs.valid && (!mine.valid || theirs.r > mine.r)) {
+                chosen = other;
+                chosen_r = theirs.r;
+            }
+        } else {
+            chosen_r = block_correlation(a, b, chosen.transform, 2).r;
         }
     }
-    Alignment best = proposals.best[size_t(chosen)];
-    polish_alignment(a, b, limits, best);
-    // Where the block means already agree somewhat, let them settle the last cells and
-    // the rotation: stripe ends and forks place an alignment only roughly.
-    if (block_correlation(a, b, best.transform, 2).r > kRefineAbove) refine_by_blocks(a, b, limits, best.transform);
+    Alignment best = chosen;
+    // Where the block means already agree somewhat, the alignment is refitted on the spot
+    // pairs it brings together, and the block means settle the last cells, the turn and
+    // the zoom: stripe ends and forks place an alignment only roughly, and the block
+    // proposals are placed to a fraction of a block. Below that, the extracts are
+    // unrelated and no refinement would make them alike.
+    if (chosen_r > kRefineAbove) {
+        polish_alignment(a, b, limits, best);
+        refine_by_blocks(a, b, limits, best.transform);
+    }
     BlockCorrelation c = block_correlation(a, b, best.transform);
     best.proposals = proposals.proposals;
     s.alignment = best;

@@ -3,12 +3,14 @@
 // two extracts are under that alignment.
 //
 // Alignment: A's seed triangles propose transforms close to identity, and the shifts
-// that A's seed vertices vote for are proposals too (seed_alignment.h). The spot
-// overlay on B's dilation maps ranks them; a quick block correlation chooses among the
-// few best, since on a periodic pattern (stripes) near-equal overlays lie one period
-// apart; the chosen one is refitted on the spot pairs it brings together and, when the
-// block means already agree somewhat, settled by a small search on the block
-// correlation.
+// that A's seed vertices vote for are proposals too (seed_alignment.h); the spot
+// overlay on B's dilation maps ranks them. For dots a clear lead in overlay settles it.
+// Otherwise, and always for stripes, the best overlay is weighed against the strongest
+// alignment the block means propose themselves (the peak of their cross-correlation,
+// after the turn and zoom between their spectra where both have a clear direction;
+// shift_correlation.h) by a quick block correlation. Where the chosen alignment already
+// agrees somewhat, it is refitted on the spot pairs it brings together and settled by
+// a small search on the block correlation.
 //
 // Meaning of the scores (the `stats` rows of a project are set from their measured
 // distributions; bench/new_style prints them for synthetic animals):
@@ -16,21 +18,24 @@
 //   score 1, both comparators: Pearson correlation of the 64 by 64 block means of A
 //     and B, A carried onto B by the chosen alignment, blocks masked (255) on either
 //     side left out. Range (-1, 1]: 1 only for an extract with itself. On synthetic
-//     animals pairs of one animal score about 0.94 (sd 0.03) for dots and mostly above
-//     0.9 for stripes when aligned; pairs of different animals about 0.05-0.1 (sd
-//     0.05). Exactly -1 means no score: A has no usable seed triangle, either extract
-//     has no spots, no alignment brings at least 3 of A's spots into B's unmasked
-//     area, fewer than 64 blocks overlap, or the blocks of either side are flat.
+//     animals pairs of one animal score about 0.94 (sd 0.02) for dots and 0.91 for
+//     stripes (above 0.9 once aligned; about 5 % of striped pairs, turned and zoomed
+//     the most, stay unaligned and score like unrelated ones); pairs of different
+//     animals about 0.1 (sd 0.06, rarely above 0.4). Exactly -1 means no score: A has
+//     no usable seed triangle, either extract has no spots, no alignment brings at
+//     least 3 of A's spots into B's unmasked area, fewer than 64 blocks overlap, or the
+//     blocks of either side are flat.
 //
 //   score 2, stripe comparator only: the spot overlay of the chosen alignment, the
 //     weight (score + 1) of A's spots that land on B's dilated spot map of their type,
 //     over the weight of A's spots that land inside B's unmasked area, smoothed by half
 //     a mean spot: (hit + w/2) / (total + w), w the mean weight of the counted spots.
 //     Range (0, 1): about the dilation proportion plus the clustering of stripe spots
-//     for unrelated extracts (0.33 on synthetic stripes), higher for one animal (0.46);
-//     an extract with itself scores highest. Stripe ends and forks repeat poorly, so
-//     score 2 separates animals much less well than score 1. Exactly 0 means no score
-//     (the same conditions as for score 1, except the block conditions).
+//     for unrelated extracts (0.25, sd 0.10, on synthetic stripes), higher for one
+//     animal (0.44, sd 0.14); an extract with itself scores highest. Stripe ends and
+//     forks repeat poorly, so score 2 separates animals much less well than score 1.
+//     Exactly 0 means no score (the same conditions as for score 1, except the block
+//     conditions).
 #include "outside/dotvane/seed_alignment.h"
 
 namespace tavrin::fiducial {

@@ -29,7 +29,7 @@ bool block_open(const ExtractView& b, int row, int col) {
     return mean >= 0 && mean < kMaskedBlock;
 }
 
-bool spot_hits(const ExtractView& a, const ExtractView& b, int i, int x, int y) {
+inline bool spot_hits(const ExtractView& a, const ExtractView& b, int i, int x, int y) {
     if (!a.spot_types || !b.bot_map) return map_pixel(b.top_map, x, y);
     const Long type = a.spot_types[i];
     if (type == 1) return map_pixel(b.top_map, x, y);
@@ -140,8 +140,8 @@ namespace {
 // all of it but sits on the spots themselves is taken.
 void polish(const ExtractView& a, const ExtractView& b, const SpotBuckets& b_spots, double all_weight,
             const AlignmentLimits& limits, Alignment& best) {
+    std::array<Point, kSpotSlots> from, to;
     for (double radius : {limits.pair_radius, 0.7 * limits.pair_radius, 0.5 * limits.pair_radius}) {
-        std::array<Point, kSpotSlots> from, to;
         int n = 0;
         for (int i = 0; i < a.spot_count; ++i) {
             const int q = b_spots.nearest(best.transform.apply(spot_point(a, i)), radius);
@@ -248,7 +248,7 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
     // B spots near each vertex: those that a transform within the limits can reach.
     const double m_change = largest_m_change(limits);
     std::array<Point, kSeedSlots> pa{};
-    std::array<std::array<std::uint8_t, kSpotSlots>, kSeedSlots> near{};
+    std::array<std::array<std::uint8_t, kSpotSlots>, kSeedSlots> near;  // only the first n_near are read
     std::array<int, kSeedSlots> n_near{};
     for (int v = 0; v < n_vertices; ++v) {
         pa[size_t(v)] = spot_point(a, vertex[size_t(v)]);
@@ -258,6 +258,7 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
                 near[size_t(v)][size_t(n_near[size_t(v)]++)] = std::uint8_t(q);
     }
 
+    std::array<Point, kSeedSlots> from, to;
     // Each pair of vertices of a triangle, put on two B spots, proposes a transform; the
     // other seed vertices must confirm it (the triangle's own third vertex, or any other
     // when a mask hides that one in B).
@@ -277,7 +278,6 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
                 const Point b1 = spot_point(b, q1);
                 const Similarity two = similarity_from_pairs(pa[size_t(v0)], pa[size_t(v1)], b0, b1);
                 if (!bounds.admit(two)) continue;
-                std::array<Point, kSeedSlots> from, to;
                 from[0] = pa[size_t(v0)], to[0] = b0, from[1] = pa[size_t(v1)], to[1] = b1;
                 int n = 2;
                 for (int v = 0; v < n_vertices; ++v) {

@@ -69,7 +69,7 @@ TEST(NewStyleAccuracy, StripeAnimalsAreFoundAgain) {
     SyntheticExtractReport made;
     const Rates r = rank1_rates(PatternKind::Stripes, 20, made);
     std::printf("stripes: rank-1 %.3f (score 1), %.3f (score 2)\n", r.rank1_score1, r.rank1_score2);
-    EXPECT_GE(r.rank1_score1, 0.7) << made.how;
+    EXPECT_GE(r.rank1_score1, 0.9) << made.how;
     EXPECT_GE(r.rank1_score2, 0.15);
     EXPECT_GT(r.self_min_margin, 0.0);
 }

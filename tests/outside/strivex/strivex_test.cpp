@@ -2,6 +2,10 @@
 // an extract with itself highest; failures give -1 and 0.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <complex>
+#include <functional>
+
 #include "outside/dotvane/fiducial_layout.h"
 #include "outside/strivex/n_fiducial_stripe.h"
 #include "support/hand_extract.h"
@@ -94,4 +98,39 @@ TEST(Strivex, NothingToCompareGivesNoScores) {
     EXPECT_EQ(b.status, fiducial::kBadArguments);
     EXPECT_EQ(b.s1, -1.0);
     EXPECT_EQ(b.s2, 0.0);
+}
+
+// Stripe ends and forks repeat poorly between sightings. Here B's spots are drawn
+// afresh, so the seed triangles lead nowhere, and B is turned, zoomed, shifted and
+// partly masked: the block means must carry the alignment on their own.
+TEST(Strivex, TurnedAndZoomedStripesAreAlignedByTheirBlocks) {
+    auto stripes = [](double warp) {
+        return [warp](double row, double col) {
+            const double phase = 2 * M_PI * col / 20 + 2.5 * std::sin(row / 23.0 + warp) + 2.0 * std::sin((row + col) / 31.0);
+            return 127 + 100 * std::sin(phase);
+        };
+    };
+    auto seen_through = [](const std::function<double(double, double)>& picture, std::complex<double> m,
+                           std::complex<double> d) {
+        return [=](double r, double c) {
+            const std::complex<double> centre(128.5, 128.5);
+            const std::complex<double> p = centre + (std::complex<double>(r, c) - centre - d) / m;
+            return picture(p.real(), p.imag());
+        };
+    };
+    std::mt19937 rng(5);
+    HandExtractOptions o;
+    o.stripes = true;
+    o.seed_sets = 9;
+    const ComparatorExtract a = hand_extract(random_spots(60, rng, 10, true), stripes(0), o);
+    const ComparatorExtract other = hand_extract(random_spots(60, rng, 10, true), stripes(2.0), o);
+    o.masked = {{40, 40, 90, 120}, {180, 150, 230, 210}};
+    for (const auto& [m, d] : {std::pair{std::polar(1.05, 0.07), std::complex<double>(4, 6)},
+                               std::pair{std::polar(0.95, -0.06), std::complex<double>(-6, 2)}}) {
+        const ComparatorExtract b = hand_extract(random_spots(60, rng, 10, true), seen_through(stripes(0), m, d), o);
+        const Scores same = stripe(a, b);
+        EXPECT_EQ(same.status, fiducial::kCompared);
+        EXPECT_GT(same.s1, 0.85) << m;
+        EXPECT_LT(stripe(other, b).s1, same.s1 - 0.3) << m;
+    }
 }

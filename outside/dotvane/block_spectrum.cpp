@@ -1,0 +1,174 @@
+#include "outside/dotvane/block_spectrum.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+namespace tavrin::fiducial {
+
+template <class T>
+FftwArray<T>::FftwArray(int n) : p_(static_cast<T*>(fftwf_malloc(sizeof(T) * size_t(n)))) {
+    if (!p_) throw std::bad_alloc();
+}
+template class FftwArray<float>;
+template class FftwArray<fftwf_complex>;
+
+SpectrumPlans::SpectrumPlans() {
+    FftwArray<float> real(kBlockMeans);
+    FftwArray<fftwf_complex> complex(kSpectrumBins);
+    forward = fftwf_plan_dft_r2c_2d(kBlockSide, kBlockSide, real.get(), complex.get(), FFTW_MEASURE);
+    inverse = fftwf_plan_dft_c2r_2d(kBlockSide, kBlockSide, complex.get(), real.get(), FFTW_MEASURE);
+    if (!forward || !inverse) throw std::runtime_error("no Fourier transform plan for the block means");
+}
+
+SpectrumPlans::~SpectrumPlans() {
+    if (forward) fftwf_destroy_plan(forward);
+    if (inverse) fftwf_destroy_plan(inverse);
+}
+
+const SpectrumPlans& spectrum_plans() {
+    static const SpectrumPlans plans;
+    return plans;
+}
+
+namespace {
+
+bool open(Long v) { return std::uint32_t(v) < std::uint32_t(kMaskedBlock); }
+
+// Per bin of the half spectrum: the doubled-angle vector (fr^2 - fc^2, 2 fr fc), the
+// squared length and whether the bin counts, so the sums are plain dot products.
+struct BinTable {
+    std::array<float, kSpectrumBins> cos2{}, sin2{}, length2{}, counts{};
+    BinTable() {
+        constexpr int kLowest2 = 9;  // squared frequency below which bins are left out
+        for (int ic = 0; ic < kBlockSide; ++ic) {
+            const int fc = ic < kBlockSide / 2 ? ic : ic - kBlockSide;
+            for (int fr = 0; fr < kSpectrumRows; ++fr) {
+                const int f2 = fr * fr + fc * fc;
+                const size_t k = size_t(ic * kSpectrumRows + fr);
+                // Nyquist bins have no direction; they and the lowest frequencies stay 0.
+                if (ic == kBlockSide / 2 || fr == kSpectrumRows - 1 || f2 < kLowest2) continue;
+                cos2[k] = float(fr * fr - fc * fc);
+                sin2[k] = float(2 * fr * fc);
+                length2[k] = float(f2);
+                counts[k] = 1;
+            }
+        }
+    }
+};
+
+const BinTable& bins() {
+    static const BinTable t;
+    return t;
+}
+
+// The spectra kept by one thread. Slots are reused first in, first out.
+class SpectrumCache {
+public:
+    static constexpr int kSlots = 512;  // a batch holds up to 200 extracts a side
+
+    SpectrumCache() : spectra_(kSlots * kSpectrumBins), work_(kBlockMeans), means_(size_t(kSlots)), info_(size_t(kSlots)) {}
+
+    BlockSpectrum get(const Long* means) {
+        const auto found = slot_of_.find(means);
+        if (found != slot_of_.end()) {
+            const int s = found->second;
+            if (std::memcmp(means_[size_t(s)].data(), means, sizeof(Long) * kBlockMeans) != 0) fill(s, means);
+            return use(s);
+        }
+        // The slot handed out last is still in use (A's spectrum while B's is fetched).
+        int s = take_next();
+        if (s == last_) s = take_next();
+        if (owner_[size_t(s)]) slot_of_.erase(owner_[size_t(s)]);
+        owner_[size_t(s)] = means;
+        slot_of_[means] = s;
+        fill(s, means);
+        return use(s);
+    }
+
+private:
+    int take_next() {
+        const int s = next_;
+        next_ = (next_ + 1) % kSlots;
+        return s;
+    }
+    BlockSpectrum use(int s) {
+        last_ = s;
+        return info_[size_t(s)];
+    }
+    void fill(int s, const Long* means) {
+        std::memcpy(means_[size_t(s)].data(), means, sizeof(Long) * kBlockMeans);
+        fftwf_complex* spectrum = spectra_.get() + size_t(s) * kSpectrumBins;
+        BlockSpectrum& info = info_[size_t(s)];
+        info.spectrum = spectrum;
+        info.sum_squares = mean_free_blocks(means, work_.get());
+        fftwf_execute_dft_r2c(spectrum_plans().forward, work_.get(), spectrum);
+        info.direction = spectral_direction(spectrum);
+    }
+
+    FftwArray<fftwf_complex> spectra_;  // one block of 32-byte multiples: every slot stays aligned
+    FftwArray<float> work_;
+    std::vector<std::array<Long, kBlockMeans>> means_;
+    std::vector<BlockSpectrum> info_;
+    std::array<const Long*, kSlots> owner_{};
+    std::unordered_map<const Long*, int> slot_of_;
+    int next_ = 0;
+    int last_ = -1;
+};
+static_assert(kSpectrumBins * sizeof(fftwf_complex) % 64 == 0);
+
+}  // namespace
+
+double mean_free_blocks(const Long* means, float* out) {
+    // Means are bytes: 4,096 squares fit a 32-bit sum. Branch-free loops, so that the
+    // compiler can use the vector unit.
+    std::int32_t sum = 0, sum2 = 0, n = 0;
+    for (int k = 0; k < kBlockMeans; ++k) {
+        const std::int32_t v = open(means[k]) ? means[k] : 0;
+        sum += v;
+        sum2 += v * v;
+        n += open(means[k]);
+    }
+    if (n == 0) {
+        std::fill(out, out + kBlockMeans, 0.0f);
+        return 0;
+    }
+    const double mean = double(sum) / n;
+    const float m = float(mean);
+    for (int k = 0; k < kBlockMeans; ++k) out[k] = float(open(means[k])) * (float(means[k]) - m);
+    return std::max(0.0, double(sum2) - mean * double(sum));
+}
+
+Direction spectral_direction(const fftwf_complex* f) {
+    const BinTable& t = bins();
+    float jc = 0, js = 0, l2 = 0, w = 0;
+#pragma omp simd reduction(+ : jc, js, l2, w)
+    for (int k = 0; k < kSpectrumBins; ++k) {
+        const float power = t.counts[size_t(k)] * (f[k][0] * f[k][0] + f[k][1] * f[k][1]);
+        jc += power * t.cos2[size_t(k)];
+        js += power * t.sin2[size_t(k)];
+        l2 += power * t.length2[size_t(k)];
+        w += power;
+    }
+    Direction d;
+    if (w <= 0 || l2 <= 0) return d;
+    d.angle = 0.5 * std::atan2(double(js), double(jc));
+    d.frequency = std::sqrt(double(l2) / w);
+    d.coherence = std::hypot(double(jc), double(js)) / l2;
+    return d;
+}
+
+BlockSpectrum block_spectrum(const Long* means) {
+    thread_local std::unique_ptr<SpectrumCache> cache;
+    if (!cache) cache = std::make_unique<SpectrumCache>();
+    return cache->get(means);
+}
+
+}  // namespace tavrin::fiducial

@@ -1,0 +1,74 @@
+#pragma once
+// Fourier spectra of 64 by 64 block-mean images (FFTW, single precision), and what the
+// block-shift search reads from them.
+//
+// Block means are held column after column, (a-1) + 64*(b-1), which is the row-major
+// layout of a 64 by 64 array indexed [column][row]: the transforms take them as they
+// are, and the halved dimension of a spectrum is the row frequency.
+#include <fftw3.h>
+
+#include "outside/dotvane/fiducial_layout.h"
+
+namespace tavrin::fiducial {
+
+inline constexpr int kSpectrumRows = kBlockSide / 2 + 1;  // complex rows of a real transform
+inline constexpr int kSpectrumBins = kBlockSide * kSpectrumRows;
+
+// Forward and inverse plans, made once on first use; the planner runs inside that
+// initialisation only, so it never runs on two threads at once. A plan may be executed
+// on any thread, on arrays from fftwf_malloc.
+struct SpectrumPlans {
+    fftwf_plan forward = nullptr;  // 64 by 64 real -> half spectrum
+    fftwf_plan inverse = nullptr;  // half spectrum -> 64 by 64 real, unnormalised, destroys its input
+    SpectrumPlans();
+    ~SpectrumPlans();
+    SpectrumPlans(const SpectrumPlans&) = delete;
+    SpectrumPlans& operator=(const SpectrumPlans&) = delete;
+};
+const SpectrumPlans& spectrum_plans();
+
+// An array from fftwf_malloc (aligned as the plans expect), freed with it.
+template <class T>
+class FftwArray {
+public:
+    explicit FftwArray(int n);
+    ~FftwArray() { fftwf_free(p_); }
+    FftwArray(const FftwArray&) = delete;
+    FftwArray& operator=(const FftwArray&) = delete;
+    T* get() const { return p_; }
+
+private:
+    T* p_;
+};
+extern template class FftwArray<float>;
+extern template class FftwArray<fftwf_complex>;
+
+// Mean-free copy of block means, masked blocks (255) at zero. Returns the sum of
+// squares: 0 when no block is open or the open blocks are flat.
+double mean_free_blocks(const Long* means, float* out);
+
+// Dominant direction and mean frequency of a spectrum, from the doubled-angle mean of
+// its frequency vectors (row + i*column frequency) weighted by their power. The lowest
+// frequencies (trend, mask outlines) are left out.
+struct Direction {
+    double angle = 0;      // of the frequency vector, radians, modulo pi
+    double frequency = 0;  // root mean square length of the frequency vector
+    double coherence = 0;  // 0 (no direction) .. 1 (a single direction)
+};
+Direction spectral_direction(const fftwf_complex* spectrum);
+
+// The spectrum of one extract's block means, with what is read from it.
+struct BlockSpectrum {
+    const fftwf_complex* spectrum = nullptr;  // kSpectrumBins
+    double sum_squares = 0;                    // of the mean-free blocks; 0: nothing to compare
+    Direction direction;
+};
+
+// The spectrum of the block means at `means`. A batch compares every extract with a
+// couple of hundred others, so this thread keeps the spectra of the last few hundred
+// extracts it saw, found again by address and checked against a copy of the means (an
+// extract changed in place is transformed afresh). The spectrum stays valid through the
+// next call on this thread (A's while B's is fetched), not longer.
+BlockSpectrum block_spectrum(const Long* means);
+
+}  // namespace tavrin::fiducial
