@@ -14,7 +14,6 @@ namespace {
 constexpr int kFrac = 16;
 constexpr std::int64_t kOne = std::int64_t(1) << kFrac;
 
-bool open(Long v) { return std::uint32_t(v) < std::uint32_t(kMaskedBlock); }
 
 std::int64_t fixed(double v) { return std::llround(v * double(kOne)); }
 
@@ -73,14 +72,20 @@ BlockCorrelation block_correlation(const ExtractView& a, const ExtractView& b, c
         const Long* a_col = a.block_means + kBlockSide * (j - 1);
         for (int k = k_lo; k <= k_hi; ++k, pr += di_r, pc += di_c) {
             const std::int64_t a0 = pr >> kFrac, b0 = pc >> kFrac;
-            const std::int64_t wa = (pr >> (kFrac - 8)) & 255, wb = (pc >> (kFrac - 8)) & 255;
+            const std::int32_t wa = std::int32_t(pr >> (kFrac - 8)) & 255, wb = std::int32_t(pc >> (kFrac - 8)) & 255;
             const Long* q = bm + (a0 - 1) + kBlockSide * (b0 - 1);
-            const Long x = a_col[k * stride];
-            const Long v00 = q[0], v10 = q[1], v01 = q[kBlockSide], v11 = q[kBlockSide + 1];
+            const std::uint32_t x = std::uint32_t(a_col[k * stride]);
+            const std::uint32_t v00 = std::uint32_t(q[0]), v10 = std::uint32_t(q[1]), v01 = std::uint32_t(q[kBlockSide]),
+                                v11 = std::uint32_t(q[kBlockSide + 1]);
             // Branch-free: masks are scattered, so a block that does not count adds zeros.
-            const bool counts = open(x) & open(v00) & open(v10) & open(v01) & open(v11);
-            const std::int64_t y = counts ? (256 - wa) * ((256 - wb) * v00 + wb * v01) + wa * ((256 - wb) * v10 + wb * v11) : 0;
-            const std::int64_t xv = counts ? x : 0;
+            // Open values are below 255 (as unsigned, negative ones are not), so one
+            // comparison of the largest of the five tells whether all are open.
+            const bool counts = std::max(std::max(std::max(x, v00), std::max(v10, v01)), v11) < std::uint32_t(kMaskedBlock);
+            // Bilinear in 1/65536: at most 254 * 65536, within 32 bits.
+            const std::int32_t yi = (256 - wa) * ((256 - wb) * std::int32_t(v00) + wb * std::int32_t(v01)) +
+                                    wa * ((256 - wb) * std::int32_t(v10) + wb * std::int32_t(v11));
+            const std::int64_t y = counts ? yi : 0;
+            const std::int64_t xv = counts ? std::int64_t(x) : 0;
             sx += xv;
             sy += y;
             sxx += xv * xv;
