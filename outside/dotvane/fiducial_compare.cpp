@@ -3,6 +3,8 @@
 #include "outside/dotvane/block_correlation.h"
 #include "outside/dotvane/shift_correlation.h"
 
+#include <utility>
+
 namespace tavrin::fiducial {
 
 namespace {
@@ -15,10 +17,11 @@ constexpr double kClearLead = 1.3;
 
 // Coordinate search on the quick block correlation: shifts of 3 and then 1.5 cells
 // along rows and columns, turns of 0.045 and then 0.0225 radians, zooms of 3 % and then
-// 1.5 %, within the limits.
+// 1.5 %, within the limits. The coarse steps look at every fourth block row and column,
+// the fine ones at every other.
 void refine_by_blocks(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits, Similarity& t) {
-    double current = block_correlation(a, b, t, 2).r;
-    for (double step : {3.0, 1.5}) {
+    for (const auto& [step, stride] : {std::pair{3.0, 4}, std::pair{1.5, 2}}) {
+        double current = block_correlation(a, b, t, stride).r;
         const Similarity moves[] = {
             {Point(1, 0), Point(step, 0)},  {Point(1, 0), Point(-step, 0)},
             {Point(1, 0), Point(0, step)},  {Point(1, 0), Point(0, -step)},
@@ -32,7 +35,7 @@ void refine_by_blocks(const ExtractView& a, const ExtractView& b, const Alignmen
                 trial.m = mul(t.m, move.m);
                 trial.d = t.d + move.d;
                 if (!within_limits(trial, limits)) continue;
-                const BlockCorrelation r = block_correlation(a, b, trial, 2);
+                const BlockCorrelation r = block_correlation(a, b, trial, stride);
                 if (r.valid && r.r > current) {
                     current = r.r;
                     t = trial;
