@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
             const RankOneRates r = old_and_keys_rank_one(make_synthetic_sightings(o));
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::printf("seed %u, %s, %d sightings: rank-1 old-style %.1f %%, key points %.1f %% (%.0f key points "
-                        "per extract; %.1f s)\n",
+                        "per extract, %.0f N_LISTMATCHES pairs per second; %.1f s)\n",
                         seed, kind == PatternKind::Dots ? "dots" : "stripes", r.sightings, 100 * r.old_style_rate(),
-                        100 * r.key_point_rate(), r.mean_key_points, s);
+                        100 * r.key_point_rate(), r.mean_key_points, r.key_point_pairs_per_second, s);
             std::fflush(stdout);
         }
 }
