@@ -20,7 +20,12 @@ struct SiftOptions {
     int levels_per_octave = 3;
     int first_octave = 0;        // -1 would double the image first (slower, more keys)
     double peak_threshold = 2.5; // on 0..255 pixel values
-    double edge_threshold = 10;
+    // Ratio of principal curvatures a key point may have. Striped coats are edges
+    // almost everywhere, and the usual 10 throws away most of what they hold: their
+    // key points sit on bending stripes. At 30 a striped extract keeps about 340 key
+    // points (100 at 10), three to five times as many of them found again in another
+    // sighting, while a spotted one keeps about 125.
+    double edge_threshold = 30;
 };
 
 std::vector<SiftKey> find_sift_keys(const GrayImage& image, const SiftOptions& options = {});

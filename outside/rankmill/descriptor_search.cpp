@@ -68,13 +68,24 @@ void candidates(const KeyList& from, int i, const KeyList& in, const Neighbourho
     const double r2 = near.radius * near.radius, min_cos = std::cos(near.max_turn);
     const double row = from.row[size_t(i)], col = from.col[size_t(i)];
     const double c = from.cos_o[size_t(i)], s = from.sin_o[size_t(i)], l = from.log2_scale[size_t(i)];
-    for (int j = 0; j < in.count; ++j) {
-        const double dr = in.row[size_t(j)] - row, dc = in.col[size_t(j)] - col;
-        if (dr * dr + dc * dc > r2) continue;
-        if (c * in.cos_o[size_t(j)] + s * in.sin_o[size_t(j)] < min_cos) continue;
-        if (std::abs(in.log2_scale[size_t(j)] - l) > near.max_zoom) continue;
-        out.push_back(j);
+    // Only the band of rows within the radius can hold a partner. The test is written
+    // without branches: which key points pass is unpredictable, and mispredicted
+    // branches cost more than the test itself. A place that is not a number fails it.
+    const KeyList::ByRow& at = in.by_row;
+    const size_t first = size_t(std::lower_bound(at.row.begin(), at.row.end(), row - near.radius) - at.row.begin());
+    const size_t last = size_t(std::upper_bound(at.row.begin() + long(first), at.row.end(), row + near.radius) - at.row.begin());
+    out.resize(last - first);
+    size_t n = 0;
+    for (size_t k = first; k < last; ++k) {
+        const double dr = at.row[k] - row, dc = at.col[k] - col;
+        const bool pass = (dr * dr + dc * dc <= r2) & (c * at.cos_o[k] + s * at.sin_o[k] >= min_cos) &
+                          (std::abs(at.log2_scale[k] - l) <= near.max_zoom);
+        out[n] = at.index[k];
+        n += pass;
     }
+    out.resize(n);
+    // In list order, so that equal distances resolve as in a full scan.
+    std::sort(out.begin(), out.end());
 }
 
 std::int32_t dot128_plain(const std::int16_t* a, const std::int16_t* b) {

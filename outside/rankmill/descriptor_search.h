@@ -1,7 +1,8 @@
 #pragma once
 // Nearest and second-nearest descriptor of one key list for every key point of
-// another, by squared Euclidean distance, searched exhaustively (a few hundred key
-// points a side; the distance kernel is vectorised).
+// another, by squared Euclidean distance, searched exhaustively among the key points
+// of the neighbourhood (a few hundred key points a side; the distance kernel is
+// vectorised).
 #include <vector>
 #include "key_list.h"
 

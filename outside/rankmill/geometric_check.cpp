@@ -135,8 +135,10 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
             for (size_t m = 0; m < matches.size(); ++m) {
                 const Tentative& x = matches[m];
                 if (taken_a[size_t(x.i)] || taken_b[size_t(x.j)]) continue;
-                const double r = std::abs(g * point(a, x.i) + t - point(b, x.j));
-                if (!(r <= tolerance)) continue;
+                // Squared first: std::abs of a complex number is a slow careful hypot.
+                const double r2 = std::norm(g * point(a, x.i) + t - point(b, x.j));
+                if (!(r2 <= tolerance * tolerance)) continue;
+                const double r = std::sqrt(r2);
                 if (std::abs(wrap_angle(b.orientation[size_t(x.j)] - a.orientation[size_t(x.i)] - turn)) > turn_tolerance)
                     continue;
                 if (std::abs(b.log2_scale[size_t(x.j)] - a.log2_scale[size_t(x.i)] - zoom) > zoom_tolerance) continue;

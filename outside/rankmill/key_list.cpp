@@ -1,5 +1,6 @@
 #include "key_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -24,6 +25,19 @@ KeyList make_key_list(int n, const double* loc, const Long* desc) {
         k.sin_o[i] = std::sin(k.orientation[i]);
         // A scale that is not positive never passes the neighbourhood test.
         k.log2_scale[i] = k.scale[i] > 0 ? std::log2(k.scale[i]) : std::numeric_limits<double>::quiet_NaN();
+    }
+
+    std::vector<int>& order = k.by_row.index;
+    for (int i = 0; i < n; ++i)
+        if (std::isfinite(k.row[size_t(i)]) && std::isfinite(k.col[size_t(i)]) && std::isfinite(k.log2_scale[size_t(i)]))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return k.row[size_t(x)] < k.row[size_t(y)]; });
+    for (int i : order) {
+        k.by_row.row.push_back(k.row[size_t(i)]);
+        k.by_row.col.push_back(k.col[size_t(i)]);
+        k.by_row.cos_o.push_back(k.cos_o[size_t(i)]);
+        k.by_row.sin_o.push_back(k.sin_o[size_t(i)]);
+        k.by_row.log2_scale.push_back(k.log2_scale[size_t(i)]);
     }
 
     const size_t cells = rows * kDescriptorLength;

@@ -17,6 +17,12 @@ struct KeyList {
     int count = 0;
     std::vector<double> row, col, scale, orientation;
     std::vector<double> cos_o, sin_o, log2_scale;  // for the neighbourhood test
+    // The key points with a usable place, in order of row, with copies of what the
+    // neighbourhood test reads: a search then scans one contiguous band of rows.
+    struct ByRow {
+        std::vector<int> index;
+        std::vector<double> row, col, cos_o, sin_o, log2_scale;
+    } by_row;
     bool small_values = true;           // descriptors in `packed`, else in `wide`
     std::vector<std::int16_t> packed;   // count x 128, one key after the other
     std::vector<float> wide;            // count x 128, used when a value is large

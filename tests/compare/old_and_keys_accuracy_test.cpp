@@ -17,13 +17,14 @@ TEST(OldAndKeysAccuracy, RankOneOnSyntheticDottedAnimals) {
     EXPECT_GE(r.key_point_rate(), 0.93);
 }
 
-// Stripe key points look alike and some striped sightings have few repeatable key
-// points at all, so the key-point rate is lower there (86 % measured).
+// Stripe key points look alike and heavily masked striped sightings keep few of them,
+// so the key-point rate is a little lower there (99 % measured on this seed, 96-99 %
+// over others).
 TEST(OldAndKeysAccuracy, RankOneOnSyntheticStripedAnimals) {
     SyntheticOptions o;
     o.kind = PatternKind::Stripes;
     o.seed = 2;
     const RankOneRates r = old_and_keys_rank_one(make_synthetic_sightings(o));
     EXPECT_GE(r.old_style_rate(), 0.9);
-    EXPECT_GE(r.key_point_rate(), 0.8);
+    EXPECT_GE(r.key_point_rate(), 0.93);
 }

@@ -1,5 +1,6 @@
 #include "support/old_and_keys_rates.h"
 
+#include <chrono>
 #include <memory>
 #include "outside/makekeys/sift_keys.h"
 #include "outside/pairscanx/scan_run.h"
@@ -113,8 +114,16 @@ RankOneRates old_and_keys_rank_one(const std::vector<SyntheticSighting>& sightin
     r.old_style_hits = rank_one_hits(sightings, [&](size_t i, size_t j) {
         return pairscanx::compare_grids(grids[i], grids[j], settings, 2, 2);
     });
-    if (with_key_points)
-        r.key_point_hits = rank_one_hits(sightings, [&](size_t i, size_t j) { return key_score(keys[i], keys[j]); });
+    if (with_key_points) {
+        long calls = 0;
+        const auto start = std::chrono::steady_clock::now();
+        r.key_point_hits = rank_one_hits(sightings, [&](size_t i, size_t j) {
+            ++calls;
+            return key_score(keys[i], keys[j]);
+        });
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        r.key_point_pairs_per_second = s > 0 ? double(calls) / s : 0;
+    }
     return r;
 }
 

@@ -13,6 +13,7 @@ struct RankOneRates {
     int old_style_hits = 0;
     int key_point_hits = 0;
     double mean_key_points = 0;
+    double key_point_pairs_per_second = 0;  // N_LISTMATCHES calls on these key points
     double old_style_rate() const { return sightings ? double(old_style_hits) / sightings : 0; }
     double key_point_rate() const { return sightings ? double(key_point_hits) / sightings : 0; }
 };

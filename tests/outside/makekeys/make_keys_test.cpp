@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include "outside/makekeys/gray_image.h"
 #include "outside/makekeys/key_file_writer.h"
@@ -86,6 +87,35 @@ TEST(MakeKeys, KeyFileWrittenAndParsedBack) {
         ++n_lines;
     }
     EXPECT_EQ(n_lines, 1 + 8 * int(keys.size()));
+}
+
+// Wavy dark stripes about 20 pixels apart, the coat moved by (down, right) pixels.
+Grid<double> striped_extract(double down, double right) {
+    constexpr double pi = std::numbers::pi;
+    Grid<double> g(256, 256);
+    for (int r = 1; r <= 256; ++r)
+        for (int c = 1; c <= 256; ++c) {
+            const double u = r - down, v = c - right;
+            const double phase = 2 * pi * v / 20 + 2.0 * std::sin(2 * pi * u / 90) + 1.5 * std::sin(2 * pi * (u + v) / 130);
+            g(r, c) = 130 - 70 * std::tanh(3 * std::sin(phase));
+        }
+    return g;
+}
+
+// Stripes are edges nearly everywhere; their key points sit on the bends and must
+// survive the edge test in numbers, and be found again when the coat moves.
+TEST(MakeKeys, StripedCoatKeepsRepeatableKeyPoints) {
+    const auto before = find_sift_keys(image_of(striped_extract(0, 0)));
+    const auto after = find_sift_keys(image_of(striped_extract(4, -2)));
+    int found_again = 0;
+    for (const SiftKey& k : before)
+        for (const SiftKey& m : after)
+            if (std::hypot(m.row - k.row - 4, m.col - k.col + 2) < 1 && std::abs(std::log2(m.scale / k.scale)) < 0.2) {
+                ++found_again;
+                break;
+            }
+    // 89 of 121 measured; the usual edge limit of 10 keeps no key point here at all.
+    EXPECT_GE(found_again, 60);
 }
 
 TEST(MakeKeys, FlatImageHasNoKeys) {

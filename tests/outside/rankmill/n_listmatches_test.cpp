@@ -106,6 +106,58 @@ TEST(Rankmill, VectorSearchAgreesWithPlainSearch) {
     }
 }
 
+// The search looks only at a band of rows; it must find what a full scan with the
+// neighbourhood test finds, including partners right at the edge of the radius, and
+// never a key point whose place or scale is not usable.
+TEST(Rankmill, NeighbourhoodSearchFindsWhatAFullScanFinds) {
+    std::mt19937 rng(3);
+    std::vector<Key> a = random_keys(rng, 40), b = random_keys(rng, 60);
+    for (int k = 0; k < 8; ++k) b[size_t(k)] = a[size_t(k)];  // same place, turn and scale
+    b[0].row += 48;                                            // exactly at the radius
+    b[1].row -= 48.001;                                        // just beyond
+    b[2].scale = 0;
+    b[3].row = std::nan("");
+    b[4].col = std::nan("");
+    const Tables ta = tables(a), tb = tables(b);
+    const KeyList la = make_key_list(int(ta.n), ta.loc.data(), ta.desc.data());
+    const KeyList lb = make_key_list(int(tb.n), tb.loc.data(), tb.desc.data());
+    const Neighbourhood near{true, 48, 0.8, 1.0};
+    const int few = 3;
+
+    std::vector<Candidate> expected;
+    for (int i = 0; i < la.count; ++i) {
+        std::vector<std::pair<double, int>> in;
+        for (int j = 0; j < lb.count; ++j) {
+            const double dr = lb.row[size_t(j)] - la.row[size_t(i)], dc = lb.col[size_t(j)] - la.col[size_t(i)];
+            if (!(std::hypot(dr, dc) <= 48) || std::cos(lb.orientation[size_t(j)] - la.orientation[size_t(i)]) < std::cos(0.8) ||
+                !(std::abs(std::log2(lb.scale[size_t(j)] / la.scale[size_t(i)])) <= 1.0))
+                continue;
+            double d = 0;
+            for (size_t q = 0; q < 128; ++q) d += std::pow(double(a[size_t(i)].desc[q] - b[size_t(j)].desc[q]), 2);
+            in.push_back({d, j});
+        }
+        std::stable_sort(in.begin(), in.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (int q = 0; q < std::min<int>(few, int(in.size())); ++q) expected.push_back({i, in[size_t(q)].second, in[size_t(q)].first, q});
+    }
+    const std::vector<Candidate> found = nearest_few(la, lb, near, few);
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t k = 0; k < found.size(); ++k) {
+        EXPECT_EQ(found[k].from_index, expected[k].from_index);
+        EXPECT_EQ(found[k].index, expected[k].index) << k;
+        EXPECT_EQ(found[k].d2, expected[k].d2);
+    }
+    auto partners_of = [&](int i) {
+        std::vector<int> out;
+        for (const Candidate& c : found)
+            if (c.from_index == i) out.push_back(c.index);
+        return out;
+    };
+    EXPECT_EQ(partners_of(0).front(), 0);
+    for (int i = 1; i <= 4; ++i)
+        for (int j : partners_of(i)) EXPECT_NE(j, i);
+    for (int i = 5; i < 8; ++i) EXPECT_EQ(partners_of(i).front(), i);
+}
+
 TEST(Rankmill, FindsTheSharedKeyPointsUnderASmallSimilarity) {
     std::mt19937 rng(11);
     const std::vector<Key> shared = random_keys(rng, 60);
