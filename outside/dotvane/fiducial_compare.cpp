@@ -63,11 +63,9 @@ FiducialScores compare_fiducial(const ExtractView& a, const ExtractView& b, cons
     bool clear_lead = a.spot_types == nullptr;
     for (int i = 1; i < proposals.count; ++i)
         clear_lead = clear_lead && proposals.best[0].overlay.hit >= kClearLead * proposals.best[size_t(i)].overlay.hit;
-    Alignment chosen = proposals.best[0];
-    double chosen_r = -1;  // quick block correlation of the chosen alignment
-    if (clear_lead) {
-        chosen_r = block_correlation(a, b, chosen.transform, 2).r;
-    } else {
+    Alignment best = proposals.best[0];
+    double best_r = block_correlation(a, b, best.transform, 2).r;  // -1 when not valid
+    if (!clear_lead) {
         const BlockProposals from_blocks = block_proposals(a, b, limits);
         int strongest = -1;
         for (int i = 0; i < from_blocks.count; ++i)
@@ -76,26 +74,23 @@ FiducialScores compare_fiducial(const ExtractView& a, const ExtractView& b, cons
         if (strongest >= 0) {
             Alignment other;
             other.transform = from_blocks.best[size_t(strongest)].transform;
-            other.overlay = spot_overlay(a, b, other.transform);
-            other.found = other.overlay.counted >= limits.min_overlap_spots;
-            const BlockCorrelation mine = block_correlation(a, b, chosen.transform, 2);
             const BlockCorrelation theirs = block_correlation(a, b, other.transform, 2);
-            chosen_r = mine.r;
-            if (other.found && theirs.valid && (!mine.valid || theirs.r > mine.r)) {
-                chosen = other;
-                chosen_r = theirs.r;
+            if (theirs.valid && theirs.r > best_r) {
+                other.overlay = spot_overlay(a, b, other.transform);
+                other.found = other.overlay.counted >= limits.min_overlap_spots;
+                if (other.found) {
+                    best = other;
+                    best_r = theirs.r;
+                }
             }
-        } else {
-            chosen_r = block_correlation(a, b, chosen.transform, 2).r;
         }
     }
-    Alignment best = chosen;
     // Where the block means already agree somewhat, the alignment is refitted on the spot
     // pairs it brings together, and the block means settle the last cells, the turn and
     // the zoom: stripe ends and forks place an alignment only roughly, and the block
     // proposals are placed to a fraction of a block. Below that, the extracts are
     // unrelated and no refinement would make them alike.
-    if (chosen_r > kRefineAbove) {
+    if (best_r > kRefineAbove) {
         polish_alignment(a, b, limits, best);
         refine_by_blocks(a, b, limits, best.transform);
     }
