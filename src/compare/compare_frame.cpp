@@ -59,6 +59,23 @@ bool is_safe_file_part(const QString& name) {
            !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
 }
 
+void StepInput::mark_compared(const QString& cell) {
+    if (std::find(compared_.begin(), compared_.end(), cell) != compared_.end()) return;
+    for (const QString& letter : distribution_letters_)
+        if (!letter.isEmpty()) run.queries.ensure_distribution_row(cell + u'.' + letter);
+    compared_.push_back(cell);
+}
+
+void StepInput::fail(const QString& why) {
+    failed_ = true;
+    const size_t n = std::min(pending.size(), size_t(std::max(batch_size, 0)));
+    run.ui.message(why + QStringLiteral(" The %1 pending cell(s) of aspect %2, side %3 stay pending (\"P\") and are "
+                                        "compared by the next comparison run.")
+                             .arg(qulonglong(n))
+                             .arg(loop.loop_aspect, loop.loop_side),
+                   MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
 void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector<AspectListRow>& aspects,
                        ComparisonStep& step) {
     SharedState& state = run.state;
@@ -138,20 +155,24 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                             if (!letter.isEmpty()) run.queries.ensure_distribution_row(pending[k] + "." + letter);
                     }
                     tx.commit();
-                    for (size_t k = 0; k < n; ++k) run.mark_compared(pending[k]);
                 }
 
-                StepInput input(run, row, loop, *batch, std::move(pending), results.get(), path);
+                StepInput input(run, row, loop, *batch, std::move(pending), results.get(), path,
+                                spec.distribution_letters);
                 step.compare(input);
 
-                if (results && !results->close()) {
-                    run.ui.message(QStringLiteral("Writing the results file %1 failed; its scores for aspect %2, "
-                                                  "side %3 are not taken in.")
-                                       .arg(path, loop.loop_aspect, loop.loop_side),
-                                   MsgButtons::Ok, MsgIcon::Critical);
-                    QFile::remove(path);
+                if (results && !results->close() && !input.failed()) {
+                    input.fail(QStringLiteral("Writing the results file %1 failed (%2); its scores for aspect %3, "
+                                              "side %4 are not taken in.")
+                                   .arg(path, results->error_text(), loop.loop_aspect, loop.loop_side));
+                }
+                // A batch counts as compared only once its step has written every score:
+                // cells of a failed step stay pending instead of reaching review unscored.
+                if (input.failed()) {
+                    if (spec.opens_results_file) QFile::remove(path);
                     continue;
                 }
+                for (const QString& cell : input.compared()) run.mark_compared(cell);
                 if (run.options.multi_core) continue;  // the run with batch size 0 takes it in
             }
 

@@ -10,10 +10,13 @@
 // calls ComparisonStep::compare once with a StepInput:
 //   - `pending`: every pending row of the side in query order (just the current cell
 //     in real-time ident. when the FrameSpec asks for it). The batch is the first
-//     `batch_size` of them; the frame has already made their `distribution` rows and
-//     recorded them as compared. A step that reads past the batch (because cells
-//     lack their per-cell files) calls input.mark_compared(cell) for each extra cell
-//     it compares, so that ChangePtoV moves it too.
+//     `batch_size` of them; the frame has already made their `distribution` rows. A
+//     step that reads past the batch (because cells lack their per-cell files) calls
+//     input.mark_compared(cell) for each extra cell it compares: the cell gets its
+//     `distribution` rows and moves on with the batch.
+//   - A step that cannot finish calls input.fail(why): the operator is told, and
+//     the batch is not recorded as compared, so ChangePtoV leaves it pending. Only a
+//     step that returns without failing gets its batch recorded as compared.
 //   - `library_cells()`: runs q_library_cells for the side (all rows, in order); the
 //     step splits it into its own batches.
 //   - `results`: the open results file, for the block headers and pair lines; null
@@ -24,6 +27,7 @@
 // exception thrown by the step leaves the frame (the results file stays for a later
 // run with batch size 0 or is deleted as a leftover by the next batch run).
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <vector>
 #include "compare/compare_run.h"
@@ -58,9 +62,13 @@ struct FrameSpec {
 class StepInput {
 public:
     StepInput(CompareRun& run, const AspectListRow& aspect, const CompareLoop& loop, int batch_size,
-              std::vector<QString> pending, ResultsFileWriter* results, QString results_path)
+              std::vector<QString> pending, ResultsFileWriter* results, QString results_path,
+              std::vector<QString> distribution_letters = {})
         : run(run), aspect(aspect), loop(loop), batch_size(batch_size), pending(std::move(pending)),
-          results(results), results_path(std::move(results_path)) {}
+          results(results), results_path(std::move(results_path)),
+          distribution_letters_(std::move(distribution_letters)),
+          compared_(this->pending.begin(),
+                    this->pending.begin() + std::min(this->pending.size(), size_t(std::max(batch_size, 0)))) {}
 
     CompareRun& run;
     const AspectListRow& aspect;
@@ -73,7 +81,18 @@ public:
     std::vector<QString> library_cells() const {
         return run.queries.library_cells(loop.loop_aspect_letter, loop.loop_side);
     }
-    void mark_compared(const QString& cell) { run.mark_compared(cell); }
+    // A cell past the batch that the step compared too.
+    void mark_compared(const QString& cell);
+    // The step could not finish: shows `why` and keeps the batch pending.
+    void fail(const QString& why);
+    bool failed() const { return failed_; }
+    // The batch and the cells marked past it, in order.
+    const std::vector<QString>& compared() const { return compared_; }
+
+private:
+    std::vector<QString> distribution_letters_;
+    std::vector<QString> compared_;
+    bool failed_ = false;
 };
 
 class ComparisonStep {

@@ -50,8 +50,7 @@ void NewStyleStep::compare(StepInput& in) {
     const Settings& settings = run.state.settings;
     const CompareLoop& loop = in.loop;
     if (const QString bad = library_name_error(settings.library_name); !bad.isEmpty()) {
-        run.ui.message(bad + QStringLiteral(" Aspect %1, side %2 was not compared.").arg(loop.loop_aspect, loop.loop_side),
-                       MsgButtons::Ok, MsgIcon::Exclamation);
+        in.fail(bad + QStringLiteral(" Aspect %1, side %2 was not compared.").arg(loop.loop_aspect, loop.loop_side));
         return;
     }
     // The frame has set the loop aspect's pattern and all_green in the shared state.

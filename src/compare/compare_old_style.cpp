@@ -37,12 +37,11 @@ bool run_scan(StepInput& in, const ScanPlan& plan, bool first_run, int batch) {
     const QString why = outcome.ran() ? QStringLiteral("it ended with exit code %1").arg(*outcome.exit_code)
                                       : outcome.error;
     QFile::remove(plan.results_path);
-    run.ui.message(QStringLiteral("The old-style comparison program failed on aspect %1, side %2, library batch %3: "
-                                  "%4. No old-style scores of this aspect and side were taken in.")
-                       .arg(in.loop.loop_aspect, in.loop.loop_side)
-                       .arg(batch + 1)
-                       .arg(why),
-                   MsgButtons::Ok, MsgIcon::Exclamation);
+    in.fail(QStringLiteral("The old-style comparison program failed on aspect %1, side %2, library batch %3: "
+                           "%4. No old-style scores of this aspect and side were taken in.")
+                .arg(in.loop.loop_aspect, in.loop.loop_side)
+                .arg(batch + 1)
+                .arg(why));
     return false;
 }
 
@@ -50,10 +49,9 @@ bool write_list_or_report(StepInput& in, const QString& path, const std::vector<
                           const ScanPlan& plan) {
     if (write_list_file(path, names)) return true;
     QFile::remove(plan.results_path);
-    in.run.ui.message(QStringLiteral("The list file %1 cannot be written; aspect %2, side %3 was not compared in the "
-                                     "old style.")
-                          .arg(path, in.loop.loop_aspect, in.loop.loop_side),
-                      MsgButtons::Ok, MsgIcon::Exclamation);
+    in.fail(QStringLiteral("The list file %1 cannot be written; aspect %2, side %3 was not compared in the old "
+                           "style.")
+                .arg(path, in.loop.loop_aspect, in.loop.loop_side));
     return false;
 }
 

@@ -1,34 +1,35 @@
 #include "review/apply_id_merges.h"
 #include <algorithm>
+#include "review/resolve_id_merges.h"
 
 namespace tavrin {
 
-namespace {
-
-int recorded_merges(const SharedState& state) {
-    // merge_count never exceeds the table; held to it all the same, so a damaged
-    // count can never read past the end.
-    return std::clamp(state.merge_count, 0, SharedState::kMaxMerges);
+void record_confirmed_match(ProjectDatabase& db, ProjectQueries& queries, const ScorelogEntry& log,
+                            const IdMerge& merge) {
+    ProjectDatabase::Transaction tx(db);
+    queries.insert_scorelog(log);
+    queries.record_merge(merge);
+    tx.commit();
 }
 
-}  // namespace
-
-void apply_id_merges(const SharedState& state, ProjectDatabase& db, ProjectQueries& queries) {
-    const int count = recorded_merges(state);
-    if (count == 0) return;
+void apply_id_merges(ProjectDatabase& db, ProjectQueries& queries) {
+    // Read first, outside a transaction, so that the common case writes nothing.
+    if (!db.is_open() || !queries.any_recorded_merge()) return;
     ProjectDatabase::Transaction tx(db);
-    for (int k = 0; k < count; ++k) {
-        const IdMerge& m = state.id_merges[size_t(k)];
-        queries.rename_id(m.old_id, m.surviving_id);
-        queries.rename_mum_id(m.old_id, m.surviving_id);
-        queries.mark_automatched(m.surviving_id);
+    const ResolvedMerges resolved = resolve_id_merges(queries.take_recorded_merges());
+    for (const IdMerge& r : resolved.renames) {
+        queries.rename_id(r.old_id, r.surviving_id);
+        queries.rename_mum_id(r.old_id, r.surviving_id);
     }
+    for (const QString& id : resolved.survivors) queries.mark_automatched(id);
     tx.commit();
 }
 
 QString describe_id_merges(const SharedState& state) {
     QString out;
-    for (int k = 0; k < recorded_merges(state); ++k) {
+    // merge_count never exceeds the table; held to it all the same.
+    const int count = std::clamp(state.merge_count, 0, SharedState::kMaxMerges);
+    for (int k = 0; k < count; ++k) {
         const IdMerge& m = state.id_merges[size_t(k)];
         out += m.old_id + QStringLiteral(" -> ") + m.surviving_id + u'\n';
     }
@@ -38,16 +39,17 @@ QString describe_id_merges(const SharedState& state) {
 bool apply_id_merges_or_report(const SharedState& state, ProjectDatabase& db, ProjectQueries& queries, UiPort& ui) {
     QString error;
     try {
-        apply_id_merges(state, db, queries);
+        apply_id_merges(db, queries);
         return true;
     } catch (const DatabaseError& e) {
         error = e.message();
     } catch (const std::exception& e) {
         error = QString::fromLocal8Bit(e.what());
     }
-    ui.message(QStringLiteral("The confirmed matches could not be written to the database, which is left as it "
-                              "was:\n%1\n\nPlease note these identity merges (replaced ID -> surviving ID) and "
-                              "make them again:\n%2")
+    ui.message(QStringLiteral("The confirmed matches could not be written into the animal records, which are left as "
+                              "they were:\n%1\n\nThe matches stay recorded in the project database and are written "
+                              "the next time the program opens it. Confirmed in this run (replaced ID -> surviving "
+                              "ID):\n%2")
                    .arg(error, describe_id_merges(state)),
                MsgButtons::Ok, MsgIcon::Critical);
     return false;

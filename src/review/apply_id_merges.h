@@ -1,5 +1,8 @@
 #pragma once
-// Writes the identity merges confirmed in this run into table `encounter`.
+// Writes the recorded identity merges into table `encounter`.
+//
+// A confirmed match records its merge in table recorded_merges in the transaction of
+// its scorelog row, so no confirmed merge depends on the program ending normally.
 #include <QString>
 #include "shared/database/project_database.h"
 #include "shared/database/project_queries.h"
@@ -8,19 +11,24 @@
 
 namespace tavrin {
 
-// For every recorded pair, in the order of recording: encounters and mother
-// references of the replaced ID take the surviving ID, and the surviving animal is
-// marked AutoMatched. All pairs go in one transaction, so a failure leaves the
-// database as it was (and throws DatabaseError); applying again changes nothing
-// further. With no merge recorded nothing is written.
-void apply_id_merges(const SharedState& state, ProjectDatabase& db, ProjectQueries& queries);
+// Records a confirmed match: its scorelog row and its merge, in one transaction.
+void record_confirmed_match(ProjectDatabase& db, ProjectQueries& queries, const ScorelogEntry& log,
+                            const IdMerge& merge);
 
-// The recorded merges as lines "old -> surviving", for messages.
+// Takes every recorded merge out of the database and applies them, chains resolved
+// (resolve_id_merges): encounters and mother references of each replaced ID take the
+// ID they end under, and the surviving animals are marked AutoMatched. One
+// transaction: a failure leaves the database as it was, merges still recorded (and
+// throws DatabaseError). Applying again changes nothing. Without an open database or
+// a recorded merge nothing is written.
+void apply_id_merges(ProjectDatabase& db, ProjectQueries& queries);
+
+// The merges confirmed in this run as lines "old -> surviving", for messages.
 QString describe_id_merges(const SharedState& state);
 
 // apply_id_merges for the paths that end the program: a failure cannot be handed
-// back, so the operator is told which merges are not in the database (they are
-// still listed, so nothing is lost silently). Returns whether they were written.
+// back, so the operator is told (the merges stay recorded in the database and are
+// applied when it is next opened). Returns whether they were written.
 bool apply_id_merges_or_report(const SharedState& state, ProjectDatabase& db, ProjectQueries& queries, UiPort& ui);
 
 }  // namespace tavrin

@@ -1,4 +1,5 @@
 #include "review/review_controller.h"
+#include <algorithm>
 #include "review/apply_id_merges.h"
 #include "review/match_rules.h"
 #include "review/review_error.h"
@@ -53,13 +54,38 @@ void ReviewController::load_work_list(std::vector<VcheckRow> rows) {
 }
 
 void ReviewController::open_work_list() {
+    r_.work_list_key.clear();
     load_work_list(c_.queries.vcheck_list());
     r_.vcheck_calls = 0;
 }
 
 void ReviewController::open_work_list_for_item(const QString& key) {
+    r_.work_list_key = key;
     load_work_list(c_.queries.vcheck_item(key));
     r_.vcheck_calls = 0;
+}
+
+// Opened again the way it was opened: decided items have left it, and its IDs are
+// the ones after the merges just applied.
+void ReviewController::reload_work_list() {
+    load_work_list(r_.work_list_key.isEmpty() ? c_.queries.vcheck_list() : c_.queries.vcheck_item(r_.work_list_key));
+}
+
+// The next algorithm letter of the cell under review, in the list as it reads now:
+// a confirmed match may have renamed the pending animal.
+void ReviewController::move_to_next_letter() {
+    const size_t next = r_.current_row + 1;
+    if (next >= r_.work_list.size()) {
+        reload_work_list();
+        return;
+    }
+    const VcheckRow wanted = r_.work_list[next];
+    reload_work_list();
+    for (size_t k = 0; k < r_.work_list.size(); ++k)
+        if (r_.work_list[k].cell == wanted.cell && r_.work_list[k].extension == wanted.extension) {
+            r_.current_row = k;
+            return;
+        }
 }
 
 // ---------------------------------------------------------------- vcheck
@@ -73,21 +99,37 @@ void ReviewController::vcheck_body() {
     // Without an opened work list (the caller left it to us) the whole list is taken.
     if (!r_.work_list_open) open_work_list();
     ++r_.vcheck_calls;
+    // Nothing of the previous item may be matched from here on.
+    r_.stage = ReviewStage::NoItem;
+    r_.match_requested = false;
+    r_.candidates.clear();
+    r_.candidate_id.clear();
+    r_.best_pair = {};
+    r_.matched_ids.clear();
     if (r_.vcheck_calls > 1) {
-        apply_id_merges(c_.state, c_.db, c_.queries);
-        if (!combine() && r_.same_cell_next) {
-            ++r_.current_row;
+        apply_id_merges(c_.db, c_.queries);
+        const bool next_letter = !combine() && r_.same_cell_next;
+        r_.same_cell_next = false;
+        if (next_letter) {
+            move_to_next_letter();
         } else {
             // Decided items have left the list: their AutoMatch is no longer "V".
-            load_work_list(c_.queries.vcheck_list());
+            reload_work_list();
         }
     }
-    if (!r_.has_item()) c_.ui.end_program();
+    if (!r_.has_item()) {
+        // Real-time ident.: the saved cell has nothing to review (its comparison did
+        // not finish and said so); the next picture is one press away.
+        if (!r_.work_list_key.isEmpty() && r_.vcheck_calls == 1) {
+            c_.view.set_visible(QStringLiteral("cmdStart"), true);
+            return;
+        }
+        c_.ui.end_program();
+    }
 
     const VcheckRow item = r_.item();
     r_.pending_animal_id = item.id;
     r_.pending_images = load_photo_table(c_.queries.encounter_photos(item.id), c_.state.folders.newpics_folder, item.id);
-    r_.best_pair = {};
 
     if (r_.pending_images.count() == 0) {
         c_.ui.message(QStringLiteral("no existing images of ID ") + item.id +
@@ -118,6 +160,7 @@ void ReviewController::vcheck_body() {
 
     r_.candidates = combine() ? c_.queries.best_ids_for_id(item.id)
                               : c_.queries.best_ids_for_pname(item.cell + u'.' + item.extension);
+    r_.stage = ReviewStage::Reviewing;
     if (r_.candidates.empty()) {
         r_.candidate_id.clear();
         c_.view.set_picture(lib_picture_name(0), {});
@@ -227,11 +270,25 @@ void ReviewController::show_candidate() {
 // ---------------------------------------------------------------- decisions
 
 void ReviewController::cmdMatch_click() {
+    // Only a candidate of the item under review can be matched: not once the item is
+    // decided, nor after its photos were found missing.
+    if (r_.stage == ReviewStage::Confirming) return;  // the confirmation is on show
+    if (r_.stage != ReviewStage::Reviewing) {
+        c_.ui.beep(0);
+        return;
+    }
     // Matching needs a library animal on show (an item without candidates has none).
     if (r_.candidates.empty() || r_.candidate_id.isEmpty()) {
         c_.ui.message(QStringLiteral("There is no library animal on show to match."), MsgButtons::Ok);
         return;
     }
+    const auto same_id = [this](const QString& id) { return id.compare(r_.candidate_id, Qt::CaseInsensitive) == 0; };
+    if (same_id(r_.pending_animal_id) || std::any_of(r_.matched_ids.begin(), r_.matched_ids.end(), same_id)) {
+        c_.ui.message(QStringLiteral("Animal %1 is already matched to this animal.").arg(r_.candidate_id),
+                      MsgButtons::Ok);
+        return;
+    }
+    r_.stage = ReviewStage::Confirming;
     r_.match_requested = true;
     c_.state.match_word = QStringLiteral("matched");
     cmdSetupChoice_click();
@@ -242,6 +299,7 @@ void ReviewController::cmdSetupChoice_click() {
 }
 
 void ReviewController::setup_choice() {
+    if (r_.stage == ReviewStage::Deciding || r_.stage == ReviewStage::Waiting) return;  // the item is past this step
     if (r_.match_requested) {
         c_.view.set_caption(QStringLiteral("cmdContinue"), QStringLiteral("confirm match of this animal to this animal ->"));
         c_.view.set_caption(QStringLiteral("cmdSkip"), QStringLiteral("don't match"));
@@ -269,6 +327,7 @@ void ReviewController::setup_choice() {
 }
 
 void ReviewController::ask_decision() {
+    r_.stage = ReviewStage::Deciding;
     c_.view.set_caption(QStringLiteral("lblWhichExtract"), QString());
     c_.view.set_caption(QStringLiteral("cmdContinue"),
                         QStringLiteral("add this ") + c_.state.match_word + QStringLiteral(" photo to library"));
@@ -284,6 +343,7 @@ void ReviewController::decide(const QString& automatch) {
     if (!r_.has_item()) throw ReviewError(QStringLiteral("no item is under review"));
     const VcheckRow& item = r_.item();
     c_.queries.vcheck_update(combine() ? item.id : item.cell, automatch);
+    r_.stage = ReviewStage::Waiting;
     c_.state.match_word = QStringLiteral("unmatched");
     c_.view.set_visible(QStringLiteral("cmdStart"), true);
     c_.view.set_visible(QStringLiteral("cmdSetupChoice"), false);
@@ -293,6 +353,7 @@ void ReviewController::decide(const QString& automatch) {
 
 void ReviewController::cmdContinue_click() {
     guarded("cmdContinue", [this] {
+        if (r_.stage != ReviewStage::Confirming && r_.stage != ReviewStage::Deciding) return;
         c_.view.set_visible(QStringLiteral("cmdContinue"), false);
         c_.view.set_visible(QStringLiteral("cmdSkip"), false);
         if (r_.match_requested) {
@@ -307,10 +368,12 @@ void ReviewController::cmdSkip_click() {
     // Guarded like the other decisions, so that a database fault here cannot lose
     // the recorded merges either.
     guarded("cmdSkip", [this] {
+        if (r_.stage != ReviewStage::Confirming && r_.stage != ReviewStage::Deciding) return;
         c_.view.set_visible(QStringLiteral("cmdContinue"), false);
         c_.view.set_visible(QStringLiteral("cmdSkip"), false);
         if (r_.match_requested) {
             r_.match_requested = false;
+            r_.stage = ReviewStage::Reviewing;
             c_.state.match_word = QStringLiteral("unmatched");
             return;
         }
@@ -335,11 +398,15 @@ void ReviewController::confirm_match() {
     log.standardised = c_.view.is_checked(QStringLiteral("chkStan"));
     log.combined = combine();
     log.date_time = c_.now();
-    c_.queries.insert_scorelog(log);
-
-    r_.match_requested = false;
     const MergeChoice choice = choose_surviving_id(r_.pending_animal_id, r_.pending_images.first_date, r_.candidate_id,
                                                    r_.library_images.first_date, r_.pending_label_red);
+    // The merge is kept in the database with its log row, so that it outlives any
+    // way the program may end.
+    record_confirmed_match(c_.db, c_.queries, log, choice.merge);
+
+    r_.match_requested = false;
+    r_.stage = ReviewStage::Reviewing;
+    r_.matched_ids.push_back(r_.candidate_id);
     c_.state.id_merges[size_t(c_.state.merge_count)] = choice.merge;
     ++c_.state.merge_count;
     if (choice.pending_takes_candidate_id) {

@@ -72,6 +72,8 @@ private:
     void select_pending_row(int row);
     void select_candidate_rank(int rank);
     void load_work_list(std::vector<VcheckRow> rows);
+    void reload_work_list();
+    void move_to_next_letter();
 
     ReviewContext c_;
     ReviewState r_;

@@ -10,13 +10,26 @@
 
 namespace tavrin {
 
+// Where the review of an item stands; the decision buttons act only in their own
+// stage, so that no button can log a match for an item that is not under review.
+enum class ReviewStage {
+    NoItem,      // no item loaded, or its photos are missing
+    Reviewing,   // candidates on show: "Match", "Next extract"
+    Confirming,  // "Match" pressed: confirm or "don't match"
+    Deciding,    // add to the library or not
+    Waiting,     // decided: "Next image" goes on
+};
+
 struct ReviewState {
     // The work list (vcheck_records) and its current row; past the end when
-    // current_row equals its size.
+    // current_row equals its size. `work_list_key` is the animal ID or cell that the
+    // list was opened for (real-time ident.), empty for the whole list.
     std::vector<VcheckRow> work_list;
     size_t current_row = 0;
     bool work_list_open = false;
+    QString work_list_key;
     int vcheck_calls = 0;
+    ReviewStage stage = ReviewStage::NoItem;
 
     bool has_item() const { return work_list_open && current_row < work_list.size(); }
     const VcheckRow& item() const { return work_list[current_row]; }
@@ -35,6 +48,8 @@ struct ReviewState {
 
     bool same_cell_next = false;
     bool match_requested = false;
+    // Candidates confirmed for the item under review: each is logged and merged once.
+    std::vector<QString> matched_ids;
 
     // Picture display.
     int lib_pic_count = 0;

@@ -18,7 +18,14 @@ struct FakeStep : ComparisonStep {
         bool had_results;
     };
     std::vector<Call> calls;
+    QString fail_aspect;    // the step fails on this aspect
+    bool stand_in = false;  // marks the first cell past the batch as compared too
     void compare(StepInput& in) override {
+        if (in.loop.loop_aspect == fail_aspect) {
+            in.fail("The step failed.");
+            return;
+        }
+        if (stand_in && in.pending.size() > size_t(in.batch_size)) in.mark_compared(in.pending[size_t(in.batch_size)]);
         Call c{in.loop.loop_aspect, in.loop.loop_aspect_letter, in.loop.loop_side, in.pending, in.library_cells(),
                in.results != nullptr};
         if (in.results) {
@@ -185,6 +192,28 @@ TEST_F(FrameTest, BatchSizeLimitsTheBatchAndChangePtoVMovesExactlyIt) {
     EXPECT_EQ(h.fixture.automatch("IMG000_HD"), QString("V"));
     EXPECT_EQ(h.fixture.automatch("IMG001_HD"), QString("P"));  // beyond the batch
     EXPECT_EQ(h.fixture.automatch("IMG002_FL"), QString("V"));
+}
+
+// A batch moves on to review only when its step has finished; a cell compared past
+// the batch gets its distribution rows and moves on with it.
+TEST_F(FrameTest, AFailedStepKeepsItsBatchPendingAndStandInsGetTheirRows) {
+    h.fixture.add_cell("IMG000_HD", "IMG000", "C0", "Head", "M", "P");
+    h.fixture.add_cell("IMG004_FL", "IMG004", "C4", "Flank", "R", "P");
+    h.options.batch_size_text = "1";
+    step.fail_aspect = "Head";
+    step.stand_in = true;
+    auto run = h.run();
+    run_compare_frame(*run, spec_x(), loaded_aspects(h.state), step);
+    ASSERT_EQ(h.ui.boxes.size(), 1u);
+    EXPECT_TRUE(h.ui.boxes[0].text.startsWith("The step failed. The 1 pending cell(s) of aspect Head, side M stay "
+                                              "pending (\"P\")"))
+        << h.ui.boxes[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(h.path("Head", "M", "x")));
+    EXPECT_EQ(h.distribution("IMG004_FL.y").size(), 6);
+    EXPECT_EQ(change_p_to_v(*run), 2);
+    EXPECT_EQ(h.fixture.automatch("IMG000_HD"), QString("P"));
+    EXPECT_EQ(h.fixture.automatch("IMG002_FL"), QString("V"));
+    EXPECT_EQ(h.fixture.automatch("IMG004_FL"), QString("V"));
 }
 
 TEST_F(FrameTest, BadBatchSizeAndUnsafeAspectNamesCompareNothing) {

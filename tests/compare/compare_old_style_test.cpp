@@ -194,6 +194,9 @@ TEST_F(OldStyleTest, AFailedRunIsReportedAndNothingOfItTakenIn) {
     EXPECT_FALSE(QFile::exists(h.path("Head", "M", "p")));
     EXPECT_EQ(h.count("temp"), 0);
     EXPECT_EQ(h.distribution("IMG004_HD.p").value(0).toDouble(), 0.0);
+    EXPECT_TRUE(h.ui.boxes[0].text.contains("stay pending"));
+    EXPECT_EQ(change_p_to_v(*run), 0);  // the cells wait for a run that scores them
+    EXPECT_EQ(h.fixture.automatch("IMG004_HD"), QString("P"));
 
     // A program that is not there: the same, with the reason.
     h.ui.boxes.clear();

@@ -49,9 +49,8 @@ public:
         last_pending_from_compids = pending_from_compids;
     }
     int vcheck_list_count() override { return vcheck_count; }
-    void clear_compids() override { compids.clear(); }
     QStringList pending_ids() override { return pending; }
-    void insert_compid(const QString& id) override { compids.push_back(id); }
+    void replace_compids(const QStringList& ids) override { compids = ids; }
     std::vector<CellLookupEntry> cells_by_no() override { return cells; }
     std::optional<QString> algy_letter(const QString& type) override {
         auto it = algy.find(type);

@@ -113,10 +113,11 @@ TEST(Program, BatchExtractStoresOutcomesAndEndsWithMergesApplied) {
     EXPECT_EQ(r.fixture.automatch("IMG010_FL"), "E");  // waits for "Save extract"
     EXPECT_EQ(r.calls, (std::vector<std::string>{"stripes", "window", "dots", "window", "show_extract"}));
 
-    r.program->state().merge_count = 2;
+    // Merges left in the database were applied once when it was opened.
+    EXPECT_EQ(r.merges_applied, 1);
     EXPECT_FALSE(r.press());  // the list is done
     EXPECT_TRUE(r.ui.ended());
-    EXPECT_EQ(r.merges_applied, 1);
+    EXPECT_EQ(r.merges_applied, 2);
 }
 
 TEST(Program, MissingDatabaseOrSettingsFileIsReportedAndNothingRuns) {
@@ -190,4 +191,25 @@ TEST(Program, LegCodeBatchCompareRunsTheRealDriversAndMovesCellsToReview) {
     EXPECT_EQ(r.fixture.automatch("IMG001_HD"), "P");  // not compared by this run: stays pending
     EXPECT_GE(r.fixture.scalar("SELECT count(*) FROM temp").toInt(), 1);
     EXPECT_EQ(r.program->window().caption("lblTitle"), "Batch compare completed - run visual confirm");
+}
+
+// The compIDs refill of a Start press is one change: a refill that fails part way
+// leaves the batch that another instance may be working on as it was.
+TEST(ProjectDriverDatabase, CompIdsAreEmptiedAndRefilledAsOneChange) {
+    FixtureDb fx;
+    ProjectQueries q(fx.db());
+    q.prepare_queries({true, false, false});
+    ProjectDriverDatabase db(q);
+    fx.exec("INSERT INTO compIDs (ID) VALUES ('old')");
+    fx.exec("CREATE TRIGGER refuse BEFORE INSERT ON compIDs WHEN NEW.ID = 'bad' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto ids = [&] {
+        QStringList out;
+        for (const QVariantList& r : fx.rows("SELECT ID FROM compIDs ORDER BY rowid")) out << r[0].toString();
+        return out;
+    };
+    EXPECT_THROW(db.replace_compids({"Ab01", "bad"}), DatabaseError);
+    EXPECT_EQ(ids(), QStringList{"old"});
+    db.replace_compids({"Ab01", "7B"});
+    EXPECT_EQ(ids(), (QStringList{"Ab01", "7B"}));
 }

@@ -68,5 +68,60 @@ TEST(ProgramReview, VisualConfirmRunsOnTheMainWindowAndSavesTheMergesAtTheEnd) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// A confirmed match in which the candidate's ID survives renames the pending animal
+// when the merges are applied; the cell's next algorithm letter is still reviewed
+// under its new ID, and the add / don't-add question follows the last letter.
+TEST(ProgramReview, AMatchKeepsTheRemainingLettersOfTheCell) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::qt_test_app();
+    testing::FixtureDb fx;
+    QTemporaryDir exe_dir;
+    testing::ScriptedUiPort ui;
+    {
+        QFile ini(fx.folder() + "korvix.ini");
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[sample]\r\nMultiAspect=False\r\n");
+    }
+    // Library animal Cd02, photographed in 2003, before the pending animal Ab01 (2004).
+    fx.add_cell("IMG004_FL", "IMG004", "Cd02", "Flank", "L", "L");
+    for (const char* p : {"P001", "P002", "P003", "P_IMG004"}) testing::write_photo(fx.folder() + "newpic/", p);
+    fx.exec("DELETE FROM algy WHERE letter NOT IN ('s', 'c')");
+    fx.exec("INSERT INTO temp (imgPname, imgFname, pname, fname, score) VALUES "
+            "('IMG001', 'IMG004', 'IMG001_FL.s', 'IMG004_FL', 0.75), ('IMG001', 'IMG004', 'IMG001_FL.c', 'IMG004_FL', 0.5)");
+
+    ProgramOptions options;
+    options.executable_folder = exe_dir.path() + "/";
+    options.configuration_folder = exe_dir.path() + "/config/";
+    options.screen_pixels = QSize(1024, 768);
+    Program program(ui, options);
+    FormMain& w = program.window();
+    w.set_caption("txtDatabase", fx.path());
+    w.set_caption("txtFoldersPath", fx.folder());
+    w.set_caption("txtNewpics", fx.folder() + "newpic");
+    w.set_checked("chkComb", false);
+    w.set_checked("chkCrop", true);
+    w.set_checked(mode_option_name(RunMode::VisualConfirm), true);
+    program.driver().cmdStart_click();
+    ASSERT_EQ(w.caption("lblWhichExtract"), "Comparing aspect Flank with algorithm s");
+
+    w.control_as<QPushButton>("cmdMatch")->click();
+    w.control_as<QPushButton>("cmdContinue")->click();
+    EXPECT_EQ(fx.scalar("SELECT count(*) FROM recorded_merges WHERE old_id = 'Ab01' AND surviving_id = 'Cd02'").toInt(),
+              1);
+    w.control_as<QPushButton>("cmdSetupChoice")->click();  // the next letter, merges applied first
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text.toStdString();
+    EXPECT_EQ(w.caption("lblWhichExtract"), "Comparing aspect Flank with algorithm c");
+    EXPECT_EQ(w.caption("lblProgress"), "already matched, check next library animal");
+    EXPECT_EQ(fx.scalar("SELECT count(*) FROM encounter WHERE ID = 'Cd02'").toInt(), 2);
+
+    w.control_as<QPushButton>("cmdSetupChoice")->click();
+    EXPECT_EQ(w.caption("cmdContinue"), "add this matched photo to library");
+    w.control_as<QPushButton>("cmdContinue")->click();
+    EXPECT_EQ(fx.automatch("IMG001_FL"), "L");
+    EXPECT_EQ(fx.scalar("SELECT count(*) FROM temp WHERE pname LIKE 'IMG001_FL.%'").toInt(), 0);
+    EXPECT_TRUE(w.is_visible("cmdStart"));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 }  // namespace
 }  // namespace tavrin

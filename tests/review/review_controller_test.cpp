@@ -1,5 +1,6 @@
 #include "review/review_controller.h"
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include "fake_review_view.h"
 #include "review/apply_id_merges.h"
@@ -24,7 +25,7 @@ protected:
         state.folders.data_folder = fx.folder();
         state.folders.newpics_folder = fx.folder() + "newpic/";
         for (const char* p : {"P001", "P002", "P003"}) testing::write_photo(state.folders.newpics_folder, p);
-        ui.set_end_hook([this] { apply_id_merges(state, fx.db(), queries); });
+        ui.set_end_hook([this] { apply_id_merges(fx.db(), queries); });
         view.visible["cmdContinue"] = false;
         view.visible["cmdSkip"] = false;
         view.checked.insert("chkStan");
@@ -176,6 +177,60 @@ TEST_F(ReviewFlow, MatchThenDontMatchLeavesNoTrace) {
     EXPECT_EQ(fx.automatch("IMG001_FL"), "V");
 }
 
+// "Match" (and confirming, where it is offered) logs and merges only a candidate of
+// the item under review, once; whatever the state, a button leads on.
+TEST_F(ReviewFlow, MatchActsOnlyOnACandidateShownForTheItemUnderReview) {
+    fx.exec("DELETE FROM algy WHERE letter <> 's'");
+    fx.add_cell("IMG005_FL", "IMG005", "Ee05", "Flank", "L", "V");  // its photo file does not exist
+    prepare(false);
+    struct Case {
+        const char* name;
+        std::function<void(ReviewController&)> reach;
+    };
+    const std::vector<Case> cases = {
+        {"deciding", [](ReviewController& c) { c.cmdSetupChoice_click(); }},
+        {"waiting",
+         [](ReviewController& c) {
+             c.cmdSetupChoice_click();
+             c.cmdSkip_click();  // don't add
+         }},
+        {"no photos",
+         [](ReviewController& c) {
+             c.cmdSetupChoice_click();
+             c.cmdSkip_click();
+             c.vcheck();  // IMG005_FL: no photo file
+         }},
+        {"last rank, already confirmed",
+         [](ReviewController& c) {
+             c.cmdMatch_click();
+             c.cmdContinue_click();
+         }},
+    };
+    for (const Case& k : cases) {
+        fx.exec("UPDATE cells SET AutoMatch = 'V' WHERE cell IN ('IMG001_FL', 'IMG005_FL')");
+        fx.exec("DELETE FROM temp");
+        add_temp("IMG001", "IMG003", "IMG001_FL.s", "IMG003_FL", 0.8);
+        view.visible.clear();
+        view.visible["cmdContinue"] = false;
+        view.visible["cmdSkip"] = false;
+        ReviewController c{{state, fx.db(), queries, ui, view, [] { return kNow; }}};
+        c.open_work_list();
+        c.vcheck();
+        k.reach(c);
+        const int logged = count("scorelog"), recorded = count("recorded_merges");
+
+        c.cmdMatch_click();
+        if (view.is_visible("cmdContinue") && view.caption("cmdContinue").startsWith("confirm match"))
+            c.cmdContinue_click();
+        EXPECT_EQ(count("scorelog"), logged) << k.name;
+        EXPECT_EQ(count("recorded_merges"), recorded) << k.name;
+        const bool way_on = view.is_visible("cmdStart") || view.is_visible("cmdSetupChoice") ||
+                            (view.is_visible("cmdContinue") && view.is_visible("cmdSkip"));
+        EXPECT_TRUE(way_on) << k.name;
+    }
+    EXPECT_FALSE(ui.ended());
+}
+
 TEST_F(ReviewFlow, ACandidateWithoutPicturesIsNamedAndLoggedWithItsOwnScore) {
     fx.exec("DELETE FROM algy WHERE letter <> 's'");
     fx.add_cell("IMG004_FL", "IMG004", "Cd02", "Flank", "L", "L");  // its photo file does not exist
@@ -240,8 +295,7 @@ TEST_F(ReviewFlow, FaultsShowTheProcedureAndEndTheProgramWithTheMergesSaved) {
     add_temp("IMG001", "IMG003", "IMG001_FL.s", "IMG003_FL", 0.8);
     review.open_work_list();
     review.vcheck();
-    state.id_merges[0] = {"7B", "Zx9"};
-    state.merge_count = 1;
+    queries.record_merge({"7B", "Zx9"});  // confirmed earlier in the run
     fx.exec("DROP TABLE temp");
     expect_program_ends([&] { review.cmdSetupChoice_click(); });
     ASSERT_EQ(ui.boxes.size(), 1u);
@@ -255,7 +309,10 @@ TEST_F(ReviewFlow, The101stMatchIsRefusedBeforeAnythingIsWritten) {
     add_temp("IMG001", "IMG003", "IMG001_FL.s", "IMG003_FL", 0.8);
     review.open_work_list();
     review.vcheck();
-    for (int k = 0; k < SharedState::kMaxMerges; ++k) state.id_merges[size_t(k)] = {"7B", "Lib" + QString::number(k)};
+    for (int k = 0; k < SharedState::kMaxMerges; ++k) {
+        state.id_merges[size_t(k)] = {"7B", "Lib" + QString::number(k)};
+        queries.record_merge(state.id_merges[size_t(k)]);
+    }
     state.merge_count = SharedState::kMaxMerges;
     review.cmdMatch_click();
     expect_program_ends([&] { review.cmdContinue_click(); });

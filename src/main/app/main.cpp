@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <exception>
 #include "main/folders/data_folder_file.h"
+#include "main/program/end_on_signals.h"
 #include "main/program/program.h"
 #include "main/window/qt_ui_port.h"
 #include "shared/database/project_database.h"
@@ -70,14 +71,10 @@ int main(int argc, char* argv[]) {
             program.window().setGeometry(screen->availableGeometry());
         }
         program.window().showMaximized();
-        rc = app.exec();
-        // Closing the main window unloads it: pending merges are applied then too.
-        if (!ui.ended()) {
-            try {
-                ui.end_program();
-            } catch (const tavrin::ProgramEnded&) {
-            }
-        }
+        // Closing the main window unloads it, and SIGTERM/SIGHUP end the program the
+        // same way: the recorded merges are applied; the database closes with the
+        // program.
+        rc = tavrin::run_until_end(ui, [&ui] { ui.request_end(); });
     }
     return rc;
 }

@@ -46,9 +46,10 @@ public:
     // Rows of the visual-confirmation work list (animal IDs with "combine", else cell
     // and algorithm rows).
     virtual int vcheck_list_count() = 0;
-    virtual void clear_compids() = 0;
     virtual QStringList pending_ids() = 0;
-    virtual void insert_compid(const QString& id) = 0;
+    // Empties compIDs and fills it with `ids` as one change: no other instance on the
+    // database ever sees it empty or half filled.
+    virtual void replace_compids(const QStringList& ids) = 0;
     virtual std::vector<CellLookupEntry> cells_by_no() = 0;
     // The letter of the first `algy` row of the type; none when there is no such row.
     virtual std::optional<QString> algy_letter(const QString& type) = 0;

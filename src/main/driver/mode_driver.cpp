@@ -1,4 +1,5 @@
 #include "mode_driver.h"
+#include <algorithm>
 #include "main/panel/mode_options_panel.h"
 
 namespace tavrin {
@@ -129,10 +130,9 @@ void ModeDriver::step_press(RunMode mode) {
 }
 
 void ModeDriver::refill_compids() {
-    db_.clear_compids();
     const int batch = leading_number(c_.caption("txtNumPend")).value_or(0);
     const QStringList ids = db_.pending_ids();
-    for (int i = 0; i < ids.size() && i < batch; ++i) db_.insert_compid(ids[i]);
+    db_.replace_compids(ids.mid(0, std::clamp<qsizetype>(batch, 0, ids.size())));
 }
 
 void ModeDriver::fill_cell_lookup() {

@@ -19,15 +19,18 @@ void ProjectDriverDatabase::prepare_queries(bool pending_from_compids, bool comb
 
 int ProjectDriverDatabase::vcheck_list_count() { return int(q_.vcheck_list().size()); }
 
-void ProjectDriverDatabase::clear_compids() { q_.delete_all_from("compIDs"); }
-
 QStringList ProjectDriverDatabase::pending_ids() {
     QStringList out;
     for (const QString& id : q_.pending_ids()) out.push_back(id);
     return out;
 }
 
-void ProjectDriverDatabase::insert_compid(const QString& id) { q_.insert_compid(id); }
+void ProjectDriverDatabase::replace_compids(const QStringList& ids) {
+    ProjectDatabase::Transaction tx(q_.database());
+    q_.delete_all_from("compIDs");
+    for (const QString& id : ids) q_.insert_compid(id);
+    tx.commit();
+}
 
 std::vector<CellLookupEntry> ProjectDriverDatabase::cells_by_no() {
     std::vector<CellLookupEntry> out;

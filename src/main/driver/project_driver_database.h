@@ -38,9 +38,8 @@ public:
 
     void prepare_queries(bool pending_from_compids, bool combine, bool show_crop) override;
     int vcheck_list_count() override;
-    void clear_compids() override;
     QStringList pending_ids() override;
-    void insert_compid(const QString& id) override;
+    void replace_compids(const QStringList& ids) override;
     std::vector<CellLookupEntry> cells_by_no() override;
     std::optional<QString> algy_letter(const QString& type) override;
     std::unique_ptr<ImageRecords> images_to_extract() override;

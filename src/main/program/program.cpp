@@ -53,6 +53,7 @@ Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::mo
                                 window_->caption("txtDatabase")};
         const OpenDatabaseResult r = tavrin::open_database_and_aspects(boxes, state_, db_);
         if (!r.error.isEmpty()) ui_.message(r.error, MsgButtons::Ok, MsgIcon::Exclamation);
+        apply_merges_left_in_database();
     };
     ctx.start_click = [this] { driver_->cmdStart_click(); };
     ctx.read_folders_file = [this] {
@@ -92,7 +93,8 @@ Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::mo
 Program::~Program() { ui_.set_end_hook({}); }
 
 void Program::apply_pending_merges() {
-    if (state_.merge_count <= 0) return;
+    // Merges are recorded in the database; without one open there is nothing to write.
+    if (!db_.is_open()) return;
     if (handovers_.apply_id_merges) {
         handovers_.apply_id_merges();
     } else {
@@ -103,11 +105,20 @@ void Program::apply_pending_merges() {
     }
 }
 
+void Program::apply_merges_left_in_database() {
+    // Once per opened database: merges recorded by a run that ended without applying
+    // them (killed, power cut) are written before anything reads the animal IDs.
+    if (!db_.is_open() || !handovers_.apply_id_merges || merges_checked_generation_ == db_.generation()) return;
+    merges_checked_generation_ = db_.generation();
+    apply_pending_merges();
+}
+
 QString Program::open_database_and_aspects() {
     const FolderBoxes boxes{window_->caption("txtFoldersPath"), window_->caption("txtNewpics"),
                             window_->caption("txtDatabase")};
     const OpenDatabaseResult r = tavrin::open_database_and_aspects(boxes, state_, db_);
     if (!r.error.isEmpty()) return r.error;
+    apply_merges_left_in_database();
     if (!r.opened || !db_.is_open()) {
         return QStringLiteral("There is no project database at \"%1\". Choose an existing project database (a file "
                               "ending in \".db\") with \"browse\" and press Start again.")
@@ -179,6 +190,12 @@ CompareOptions Program::compare_options() const {
     o.multi_core_aspect = window_->selected_item("cmbAspect");
     o.multi_core_side = window_->selected_item("cmbSide");
     o.real_time = window_->is_checked("optInField");
+    // Real-time ident. compares the picture whose extract was just saved: the current
+    // row of the extraction list.
+    if (o.real_time) {
+        if (ImageRecords* records = driver_->extraction_loop().image_records(); records && !records->at_end())
+            o.current_cell = records->cell();
+    }
     o.standardise = window_->is_checked("chkStan");
     o.prior_text = window_->caption("txtPm");
     return o;

@@ -43,11 +43,13 @@ public:
     ProjectQueries& queries() { return queries_; }
     PatternWorkspace& pattern_workspace() { return pattern_; }
 
-    // Applies pending identity merges; the end hook of every way the program ends.
+    // Applies the identity merges recorded in the database; the end hook of every way
+    // the program ends.
     void apply_pending_merges();
 
 private:
     QString open_database_and_aspects();
+    void apply_merges_left_in_database();
     QString write_folders_file();
     QString read_settings_file();
     QString read_aspect_row(const QString& aspect);
@@ -57,6 +59,7 @@ private:
 
     UiPort& ui_;
     ProgramOptions options_;
+    int merges_checked_generation_ = -1;
     SharedState state_;
     ProjectDatabase db_;
     ProjectQueries queries_{db_};

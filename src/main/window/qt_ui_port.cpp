@@ -73,7 +73,15 @@ MsgResult QtUiPort::show_message(const QString& text, MsgButtons buttons, MsgIco
 
 void QtUiPort::beep(unsigned) { QApplication::beep(); }
 
-void QtUiPort::pump_events() { QCoreApplication::processEvents(); }
+void QtUiPort::pump_events() {
+    QCoreApplication::processEvents();
+    if (end_requested_) throw ProgramEnded{};
+}
+
+void QtUiPort::request_end() {
+    end_requested_ = true;
+    QCoreApplication::exit(0);
+}
 
 void QtUiPort::on_end() { QCoreApplication::exit(0); }
 

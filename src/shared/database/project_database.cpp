@@ -16,6 +16,18 @@ QString next_connection_name() {
     return QStringLiteral("tavrin_project_%1").arg(++counter);
 }
 
+// The schema's "CREATE ... IF NOT EXISTS" statements: the parts added after project
+// databases were in use, run on every open so that older databases gain them.
+const QStringList& added_schema_statements() {
+    static const QStringList statements = [] {
+        QStringList out;
+        for (const QString& s : split_sql_statements(QString::fromUtf8(detail::kSchemaSql)))
+            if (s.simplified().contains(QLatin1String(" IF NOT EXISTS "), Qt::CaseInsensitive)) out << s;
+        return out;
+    }();
+    return statements;
+}
+
 bool is_identifier_char(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 bool ends_with_word_end(const QString& text) {
@@ -132,6 +144,12 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
                 !q.exec(QStringLiteral("PRAGMA cache_size=-32000")) ||
                 !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
                 error = QStringLiteral("Cannot open project database \"%1\": %2").arg(path, q.lastError().text());
+            }
+            for (const QString& statement : added_schema_statements()) {
+                if (!error.isEmpty()) break;
+                if (!q.exec(statement))
+                    error = QStringLiteral("Cannot bring project database \"%1\" up to date: %2")
+                                .arg(path, q.lastError().text());
             }
         }
         if (!error.isEmpty()) db.close();

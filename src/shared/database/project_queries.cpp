@@ -1,6 +1,7 @@
 #include "shared/database/project_queries.h"
 
 #include <QSqlError>
+#include <algorithm>
 #include <array>
 #include "shared/database/query_texts.h"
 
@@ -214,6 +215,28 @@ void ProjectQueries::rename_id(const QString& id1, const QString& id2) {
 
 void ProjectQueries::rename_mum_id(const QString& id1, const QString& id2) {
     run("q_rename_mum_id", {{":pID1", id1}, {":pID2", id2}});
+}
+
+void ProjectQueries::record_merge(const IdMerge& merge) {
+    run("q_record_merge", {{":pOldID", merge.old_id}, {":pSurvivingID", merge.surviving_id}});
+}
+
+bool ProjectQueries::any_recorded_merge() {
+    QSqlQuery& q = run("q_any_recorded_merge", {});
+    Finish f{q};
+    return q.next() && whole(q.value(0)) != 0;
+}
+
+std::vector<IdMerge> ProjectQueries::take_recorded_merges() {
+    QSqlQuery& q = run("q_take_recorded_merges", {});
+    Finish f{q};
+    std::vector<std::pair<qlonglong, IdMerge>> rows;
+    while (q.next()) rows.push_back({q.value(0).toLongLong(), {text(q.value(1)), text(q.value(2))}});
+    // RETURNING gives the rows in no set order.
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<IdMerge> out;
+    for (auto& r : rows) out.push_back(std::move(r.second));
+    return out;
 }
 
 void ProjectQueries::mark_temp_for_id(const QString& id) { run("q_mark_temp_for_id", {{":pID", id}}); }

@@ -43,6 +43,7 @@ public:
     void prepare_queries(const QueryChoices& choices);
     bool prepared() const { return prepared_; }
     const QueryChoices& choices() const { return choices_; }
+    ProjectDatabase& database() const { return db_; }
 
     // ---- the queries of a Start press
     std::vector<ImageRecord> images_to_extract();                                              // q_images_to_extract
@@ -54,13 +55,10 @@ public:
     // `key` is the animal ID with "combine", else the cell.
     std::vector<VcheckRow> vcheck_item(const QString& key);                                    // q_vcheck_item
     void vcheck_update(const QString& key, const QString& automatch);                          // q_vcheck_update
-    void mark_automatched(const QString& id);                                                  // q_mark_automatched
     std::vector<EncounterPhoto> encounter_photos(const QString& id);                           // q_encounter_photos
     std::vector<IdScore> best_ids_for_pname(const QString& pname);                             // q_best_ids_for_pname
     std::vector<IdScore> best_ids_for_id(const QString& id);                                   // q_best_ids_for_id
     std::vector<TempPair> best_pair(const QString& id1, const QString& id2, Single score);     // q_best_pair
-    void rename_id(const QString& id1, const QString& id2);                                    // q_rename_id
-    void rename_mum_id(const QString& id1, const QString& id2);                                // q_rename_mum_id
     void mark_temp_for_id(const QString& id);                                                  // q_mark_temp_for_id
     void delete_marked_temp();                                                                 // q_delete_marked_temp
     void delete_temp_pname(const QString& pname);                                              // q_delete_temp_pname
@@ -96,6 +94,15 @@ public:
     std::optional<QString> algy_letter(const QString& type);
     // The five letter queries: each letter keeps its value when its type has no row.
     void read_algy_letters(AlgyLetters& letters);
+
+    // Identity merges.
+    void rename_id(const QString& id1, const QString& id2);                                    // q_rename_id
+    void rename_mum_id(const QString& id1, const QString& id2);                                // q_rename_mum_id
+    void mark_automatched(const QString& id);                                                  // q_mark_automatched
+    void record_merge(const IdMerge& merge);                                                   // q_record_merge
+    bool any_recorded_merge();                                                                 // q_any_recorded_merge
+    // Removes every recorded merge and returns them in the order of recording.
+    std::vector<IdMerge> take_recorded_merges();                                               // q_take_recorded_merges
 
     // Writes through SYSTEM_ImageLinks.
     void set_automatch(const QString& cell, const QString& automatch);

@@ -55,7 +55,6 @@ std::vector<NamedSql> start_queries(bool pending_from_compids, bool combine, boo
         q.emplace_back("q_vcheck_update",
                        "UPDATE SYSTEM_ImageLinks SET AutoMatch = :pAutoMatch WHERE AutoMatch = 'V' AND cell = :pCell");
     }
-    q.emplace_back("q_mark_automatched", "UPDATE encounter SET AutoMatched = 1 WHERE ID = :pID");
     // Pictures set aside outside the program ("J", "N") are never shown.
     q.emplace_back("q_encounter_photos",
                    show_crop ? "SELECT DISTINCT photo, cell, aspect, dt, side, facing, comments FROM SYSTEM_ImageLinks"
@@ -75,8 +74,6 @@ std::vector<NamedSql> start_queries(bool pending_from_compids, bool combine, boo
                    "SELECT t.pname, t.fname FROM temp t" TAVRIN_PICTURES_OF("pi", "pe", "t.imgPname")
                        TAVRIN_PICTURES_OF("fi", "fe", "t.imgFname")
                    " WHERE pe.ID = :pID1 AND fe.ID = :pID2 AND t.score = :pScore");
-    q.emplace_back("q_rename_id", "UPDATE encounter SET ID = :pID2 WHERE ID = :pID1");
-    q.emplace_back("q_rename_mum_id", "UPDATE encounter SET mum_id = :pID2 WHERE mum_id = :pID1");
     q.emplace_back("q_mark_temp_for_id",
                    "UPDATE temp SET pname = 'DELIT' WHERE imgPname IN (SELECT i.image FROM image i"
                    " JOIN encounter e ON e.encounter_no = i.encounter_no WHERE e.ID = :pID)");
@@ -140,6 +137,15 @@ std::vector<NamedSql> further_queries() {
         {"q_write_extract_fields",
          "UPDATE SYSTEM_ImageLinks SET tagged = :pTagged, off_square = :pOff_square, scale = :pScale,"
          " side = :pSide, facing = :pFacing, pcb = :pPcb WHERE cell_no = :pCell_no"},
+        // Identity merges: usable before any Start press, since recorded merges are
+        // applied whenever the program ends and when a database is opened.
+        {"q_rename_id", "UPDATE encounter SET ID = :pID2 WHERE ID = :pID1"},
+        {"q_rename_mum_id", "UPDATE encounter SET mum_id = :pID2 WHERE mum_id = :pID1"},
+        {"q_mark_automatched", "UPDATE encounter SET AutoMatched = 1 WHERE ID = :pID"},
+        {"q_record_merge", "INSERT INTO recorded_merges (old_id, surviving_id) VALUES (:pOldID, :pSurvivingID)"},
+        {"q_any_recorded_merge", "SELECT EXISTS (SELECT 1 FROM recorded_merges)"},
+        // Taken out by a write, so the transaction holds the write lock from its start.
+        {"q_take_recorded_merges", "DELETE FROM recorded_merges RETURNING merge_no, old_id, surviving_id"},
         {"q_add_distribution_row", "INSERT OR IGNORE INTO distribution (filename) VALUES (:pFilename)"},
         {"q_saved_query", "SELECT sql FROM saved_queries WHERE name = :pName"},
         {"q_overall_ranks", "SELECT rank, percent FROM SYSTEM_overall_ranks"},

@@ -149,6 +149,17 @@ CREATE TABLE scorelog (
     date_time    TEXT
 );
 
+-- Identity merges confirmed in the review (replaced ID, surviving ID) that are not
+-- yet written into encounter, in the order of confirmation. Each is written in the
+-- transaction of its scorelog row; applying takes them out in the transaction that
+-- renames the encounters. Tables created "IF NOT EXISTS" came after project databases
+-- were in use: opening a database creates them when missing.
+CREATE TABLE IF NOT EXISTS recorded_merges (
+    merge_no     INTEGER PRIMARY KEY,
+    old_id       TEXT COLLATE NOCASE NOT NULL,
+    surviving_id TEXT COLLATE NOCASE NOT NULL
+);
+
 -- IDs of the current multi-core batch (SYSTEM_pending_cells reads them).
 CREATE TABLE compIDs (
     ID TEXT COLLATE NOCASE
