@@ -139,7 +139,7 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                     results = std::make_unique<ResultsFileWriter>(path);
                     if (!results->is_open()) {
                         run.ui.message(QStringLiteral("The results file %1 cannot be written (%2); aspect %3, "
-                                                      "side %4 was not compared.")
+                                                      "side %4 was not compared and its cells stay pending (\"P\").")
                                            .arg(path, results->error_text(), loop.loop_aspect, loop.loop_side),
                                        MsgButtons::Ok, MsgIcon::Critical);
                         continue;

@@ -97,7 +97,7 @@ void Program::apply_pending_merges() {
     if (!db_.is_open()) return;
     if (handovers_.apply_id_merges) {
         handovers_.apply_id_merges();
-    } else {
+    } else if (state_.merge_count > 0) {
         ui_.message(QStringLiteral("%1 confirmed matches could not be written to the database: this build cannot "
                                    "apply identity merges.")
                         .arg(state_.merge_count),
