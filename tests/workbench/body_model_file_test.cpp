@@ -11,7 +11,7 @@ namespace tavrin {
 namespace {
 
 const std::string kSample =
-    (std::filesystem::path(__FILE__).parent_path() / "../../data/sample/quadruped_body_model.txt").string();
+    std::string(TAVRIN_SAMPLE_MODEL);
 
 // A small complete file, LF line ends.
 const char* kPlain =

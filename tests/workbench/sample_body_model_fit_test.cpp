@@ -16,7 +16,7 @@ TEST(SampleBodyModel, ReaderFeedsAFitThatFindsTheAnimal) {
     KnownPoints kp{};
     ExtractRegion region;
     std::array<std::string, 12> names;
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../data/sample/quadruped_body_model.txt";
+    const auto path = std::filesystem::path(TAVRIN_SAMPLE_MODEL);
     const auto read = read_body_model_file(path.string());
     ASSERT_TRUE(read.ok) << read.error;
     BodyModelTargets targets{st, region, params.data(), names, kp};

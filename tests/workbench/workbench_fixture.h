@@ -16,7 +16,7 @@ namespace tavrin::testing {
 
 inline QString sample_model_path() {
     return QString::fromStdString(
-        (std::filesystem::path(__FILE__).parent_path() / "../../data/sample/quadruped_body_model.txt").string());
+        std::string(TAVRIN_SAMPLE_MODEL));
 }
 
 // The animal lies along y = 320, tail at x = 100, snout at x = 860, in a 960 x 640 photo.
