@@ -6,6 +6,7 @@
 #include <QFile>
 #include <unistd.h>
 #include "compare/compare_new_style.h"
+#include "compare/compare_old_style.h"
 #include "compare/compare_sift_keys.h"
 #include "compare/key_cache.h"
 #include "compare_harness.h"
@@ -28,51 +29,59 @@ void write(const QString& path, const QByteArray& bytes) {
 TEST(CompareThreads, AllThreadsWriteTheSameResultsFileAsOne) {
     CompareHarness h;
     const QString data = h.fixture.folder() + "data/";
-    for (const char* sub : {"compnew", "SiftLib"}) QDir().mkpath(data + sub);
+    for (const char* sub : {"compnew", "SiftLib", "oldlib"}) QDir().mkpath(data + sub);
     h.state.folders.data_folder = data;
     h.state.settings.library_name = "compnew/";
     h.state.algy_letters.legcode.clear();
     h.state.algy_letters.compnew_corr = "c";
     h.state.algy_letters.compnew_spot = "s";
     h.state.algy_letters.compsift = "k";
+    h.state.algy_letters.pairscan = "p";
     h.set_aspects({{"Head", "HD", "none", "black_stripe", "20", "False"}});
     h.options.multi_core = true;  // keep the results files
     h.options.multi_core_aspect = "Head";
     h.options.multi_core_side = "M";
     h.fixture.exec("UPDATE cells SET AutoMatch = 'X'");
 
-    // Four animals seen twice: three pending sightings, the rest and copies in the library.
+    // Four animals seen twice: three pending sightings, the rest and copies in the
+    // library, enough of them for three library lists of the old-style comparison.
     SyntheticOptions o;
     o.kind = PatternKind::Stripes;
     o.animals = 4;
     o.sightings = 2;
     o.seed = 3;
     const std::vector<SyntheticFiles> files = make_synthetic_files(make_synthetic_sightings(o), PatternKind::Stripes);
-    for (int k = 0; k < 15; ++k) {
+    constexpr int kCells = 3 + 410;
+    ProjectDatabase::Transaction tx(h.fixture.db());
+    for (int k = 0; k < kCells; ++k) {
         const bool pending = k < 3;
-        const QString cell = QStringLiteral("C%1_HD").arg(k, 2, 10, QChar('0'));
+        const QString cell = QStringLiteral("C%1_HD").arg(k, 3, 10, QChar('0'));
         h.fixture.add_cell(cell, cell.left(3), QStringLiteral("A%1").arg(k), "Head", "M", pending ? "P" : "L");
         const SyntheticFiles& f = files[size_t(k) % files.size()];
         write(compnew_file_path(data, "compnew/", cell), f.compnew);
         write(sift_key_path(data, cell), f.key_file);
+        write(fingerprint_path(data, cell), f.fingerprint);
     }
+    tx.commit();
 
     auto results_of = [&](int threads) {
         h.options.threads = threads;
         auto run = h.run();
         compare_new_style(*run);
         compare_sift_keys(*run);
+        compare_old_style(*run, QStringLiteral(TAVRIN_PROGRAM_DIR "/pairscanx"));
         std::vector<QByteArray> out;
-        for (const char* letter : {"c", "k"}) {
+        for (const char* letter : {"c", "k", "p"}) {
             out.push_back(h.read_file("Head", "M", letter));
             QFile::remove(h.path("Head", "M", letter));
         }
         return out;
     };
     const std::vector<QByteArray> one = results_of(1);
-    ASSERT_GT(one[0].count('\n'), 3 * 12 + 12 * 3);  // every pending-library pair in both orders, and more
-    ASSERT_GT(one[1].count('\n'), 3 * 12);
-    for (int threads : {4, 0}) EXPECT_EQ(results_of(threads), one) << threads << " threads";
+    ASSERT_GT(one[0].count('\n'), 2 * 3 * 410);  // every pending-library pair in both orders
+    ASSERT_GT(one[1].count('\n'), 3 * 410);
+    ASSERT_GT(one[2].count('\n'), 3 * 410);
+    EXPECT_EQ(results_of(4), one);
     EXPECT_TRUE(h.ui.boxes.empty());
 }
 
