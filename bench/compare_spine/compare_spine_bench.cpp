@@ -14,7 +14,7 @@
 #include "compare/legcode_score.h"
 #include "compare/results_file.h"
 #include "compare/results_intake.h"
-#include "compare/standardise.h"
+#include "compare/intake_plan.h"
 #include "shared/database/project_database.h"
 #include "shared/database/project_queries.h"
 
@@ -106,15 +106,11 @@ void bench_intake() {
     queries.prepare_queries({});
     CompareRun run(state, ui, progress, db, queries, options);
     {
-        // The two halves apart, rolled back afterwards.
-        ProjectDatabase::Transaction tx(db);
+        // The half without the write lock apart.
         Timer t1;
-        load_results(run, "Head", "M", "c");
-        double a = t1.cpu_s();
-        Timer t2;
-        standardise(run, "Head", "M", "c");
-        double b = t2.cpu_s();
-        std::printf("  (CPU: lines into distribution and pretemp %.3f s, standardise into temp %.3f s)\n", a, b);
+        const IntakePlan plan = read_intake_plan(run, "Head", "M", "c");
+        std::printf("  (CPU: reading, digesting and resolving the file without the lock %.3f s, %zu pairs)\n",
+                    t1.cpu_s(), plan.pairs.size());
     }
     Timer t;
     IntakeReport r = add_results_to_tables(run, "Head", "M", "c");

@@ -1,9 +1,17 @@
 #include "compare/compare_extract_sets.h"
 
+#include <algorithm>
+#include <vector>
 #include "outside/dotvane/n_fiducial_dots.h"
 #include "outside/strivex/n_fiducial_stripe.h"
 
 namespace tavrin {
+
+namespace {
+// Pairs a worker takes at a time: consecutive pairs share their A extract, whose
+// comparator work the worker's caches keep.
+constexpr size_t kPairsPerPiece = 16;
+}  // namespace
 
 ComparatorKind comparator_kind(const QString& pattern, bool all_green) {
     const bool stripes = pattern == QLatin1String("black_stripe") || pattern == QLatin1String("white_stripe");
@@ -37,8 +45,29 @@ PairScores score_pair(const ComparatorExtract& a, const ComparatorExtract& b, Co
 }
 
 void compare_extract_sets(const ExtractSet& a, const ExtractSet& b, ComparatorKind kind, const PairLineRule& rule,
-                          const PairLineWriter& write, const EachExtractHook& each_a) {
+                          const PairLineWriter& write, const EachExtractHook& each_a, PairWorkers* workers) {
     const int n_a = a.n_files();
+    if (workers && workers->threads() > 1 && n_a > 0 && b.n_files() > 0) {
+        const size_t n_b = size_t(b.n_files());
+        const size_t total = size_t(n_a) * n_b;
+        std::vector<std::optional<double>> line(total);
+        workers->run(
+            total, kPairsPerPiece,
+            [&](size_t begin, size_t end) {
+                for (size_t p = begin; p < end; ++p) {
+                    const int j = int(p / n_b) + 1, k = int(p % n_b) + 1;
+                    if (b.filename(k) == a.filename(j)) continue;
+                    const PairScores s = score_pair(a.extract(j), b.extract(k), kind);
+                    line[p] = pair_line_score(rule, s.compared, s.score1, s.score2);
+                }
+            },
+            [&](size_t done) {
+                if (each_a) each_a(int(std::min(size_t(n_a), done / n_b + 1)), n_a);
+            });
+        for (size_t p = 0; p < total; ++p)
+            if (line[p]) write(a.filename(int(p / n_b) + 1), b.filename(int(p % n_b) + 1), *line[p]);
+        return;
+    }
     for (int j = 1; j <= n_a; ++j) {
         if (each_a) each_a(j, n_a);
         const QString& name_a = a.filename(j);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include "compare/extract_set.h"
+#include "compare/pair_workers.h"
 
 namespace tavrin {
 
@@ -39,7 +40,11 @@ struct PairScores {
 };
 PairScores score_pair(const ComparatorExtract& a, const ComparatorExtract& b, ComparatorKind kind);
 
+// With `workers` of more than one thread the pairs are scored on them and the lines
+// written afterwards in the same order; `each_a` is then called while waiting, with
+// the A extract the scoring has reached.
 void compare_extract_sets(const ExtractSet& a, const ExtractSet& b, ComparatorKind kind, const PairLineRule& rule,
-                          const PairLineWriter& write, const EachExtractHook& each_a = {});
+                          const PairLineWriter& write, const EachExtractHook& each_a = {},
+                          PairWorkers* workers = nullptr);
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cmath>
 #include "compare/results_intake.h"
+#include "compare/write_turn.h"
 
 namespace tavrin {
 
@@ -149,7 +150,7 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                 run.progress.set_caption(spec.first_caption);
                 {
                     const size_t n = std::min(pending.size(), size_t(*batch));
-                    ProjectDatabase::Transaction tx(run.queries.project());
+                    WriteTurn tx(run.queries.project(), run.ui, run.progress);
                     for (size_t k = 0; k < n; ++k) {
                         for (const QString& letter : spec.distribution_letters)
                             if (!letter.isEmpty()) run.queries.ensure_distribution_row(pending[k] + "." + letter);

@@ -81,7 +81,7 @@ void NewStyleStep::compare(StepInput& in) {
         run.progress.set_caption(QStringLiteral("compnew of ") + QString::number(n) + side_words +
                                  QStringLiteral(" with each other"));
         results.write_header(ResultsBlock::PendingPending);
-        compare_extract_sets(pending, pending, kind, rule, write, each);
+        compare_extract_sets(pending, pending, kind, rule, write, each, &run.workers());
     }
 
     const std::vector<QString> library_cells = in.library_cells();
@@ -103,13 +103,13 @@ void NewStyleStep::compare(StepInput& in) {
                                         : QStringLiteral("compnew of ") + QString::number(n) + side_words +
                                               QStringLiteral(" with batch ") + batch + QStringLiteral(" of library extracts"));
         results.write_header(ResultsBlock::PendingLibrary);
-        compare_extract_sets(pending, library, kind, rule, write, each);
+        compare_extract_sets(pending, library, kind, rule, write, each, &run.workers());
         run.progress.set_caption(n == 1 ? QStringLiteral("compnew of batch ") + batch +
                                               QStringLiteral(" of library extracts with new extract")
                                         : QStringLiteral("compnew of batch ") + batch +
                                               QStringLiteral(" of library extracts with ") + QString::number(n) + side_words);
         results.write_header(ResultsBlock::LibraryPending);
-        compare_extract_sets(library, pending, kind, rule, write, each);
+        compare_extract_sets(library, pending, kind, rule, write, each, &run.workers());
     }
     report_unreadable(run, unreadable_library, loop);
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include "compare/scan_processes.h"
 #include "pattern/extract_paths.h"
 #include "shared/helpers/run_and_wait.h"
 
@@ -45,6 +46,11 @@ bool run_scan(StepInput& in, const ScanPlan& plan, bool first_run, int batch) {
     return false;
 }
 
+// The library lists run side by side, each pairscanx appending to a results file
+// of its own (the first to the real one), which are then put together in list order:
+// the results file holds what one run after another would have written.
+bool scan_side_by_side(StepInput& in, const ScanPlan& plan, const std::vector<std::vector<QString>>& batches);
+
 bool write_list_or_report(StepInput& in, const QString& path, const std::vector<QString>& names,
                           const ScanPlan& plan) {
     if (write_list_file(path, names)) return true;
@@ -53,6 +59,68 @@ bool write_list_or_report(StepInput& in, const QString& path, const std::vector<
                            "style.")
                 .arg(path, in.loop.loop_aspect, in.loop.loop_side));
     return false;
+}
+
+bool scan_side_by_side(StepInput& in, const ScanPlan& plan, const std::vector<std::vector<QString>>& batches) {
+    CompareRun& run = in.run;
+    const QString& folder = run.options.work_folder;
+    auto part_name = [&](size_t b) {
+        return b == 0 ? plan.results_file : plan.results_file + QStringLiteral(".%1.part").arg(b + 1);
+    };
+    auto list_name = [&](size_t b) {
+        return b == 0 ? plan.library_list
+                      : QFileInfo(plan.library_list).completeBaseName() + QStringLiteral("_%1.txt").arg(b + 1);
+    };
+    auto clean_up = [&] {
+        for (size_t b = 1; b < batches.size(); ++b) {
+            QFile::remove(folder + part_name(b));
+            QFile::remove(folder + list_name(b));
+        }
+    };
+    std::vector<QStringList> arguments;
+    for (size_t b = 0; b < batches.size(); ++b) {
+        if (b > 0) QFile::remove(folder + part_name(b));  // nothing of an earlier run
+        if (!write_list_or_report(in, folder + list_name(b), batches[b], plan)) {
+            clean_up();
+            return false;
+        }
+        arguments.push_back(pairscan_arguments(plan.fingerprint_folder, plan.pending_list, list_name(b),
+                                               part_name(b), plan.settings_file, b == 0));
+    }
+    size_t done = 0;
+    const auto failure = run_side_by_side(run.ui, plan.program, arguments, plan.work_folder, run.workers().threads(),
+                                          [&](size_t) {
+                                              ++done;
+                                              run.progress.set_progress(double(done) / double(batches.size()));
+                                          });
+    if (failure) {
+        clean_up();
+        QFile::remove(plan.results_path);
+        run.ui.message(QStringLiteral("The old-style comparison program failed on aspect %1, side %2, library batch "
+                                      "%3: %4. No old-style scores of this aspect and side were taken in.")
+                           .arg(in.loop.loop_aspect, in.loop.loop_side)
+                           .arg(failure->run + 1)
+                           .arg(failure->why),
+                       MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
+    QFile results(plan.results_path);
+    bool ok = results.open(QIODevice::WriteOnly | QIODevice::Append);
+    for (size_t b = 1; ok && b < batches.size(); ++b) {
+        QFile part(folder + part_name(b));
+        if (part.open(QIODevice::ReadOnly)) ok = results.write(part.readAll()) >= 0;
+    }
+    results.close();
+    clean_up();
+    if (!ok || results.error() != QFileDevice::NoError) {
+        QFile::remove(plan.results_path);
+        run.ui.message(QStringLiteral("The results file %1 could not be put together; aspect %2, side %3 was not "
+                                      "compared in the old style.")
+                           .arg(plan.results_path, in.loop.loop_aspect, in.loop.loop_side),
+                       MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -142,37 +210,41 @@ void OldStyleStep::compare(StepInput& in) {
                                      .arg(side, aspect));
         if (!run_scan(in, plan, true, 0)) return;
     } else {
-        bool first_run = true;
-        size_t next = 0;
-        for (int batch = 0; next < library.size(); ++batch) {
+        // The library lists: at most 200 cells with fingerprints each.
+        std::vector<std::vector<QString>> batches;
+        for (size_t next = 0; next < library.size();) {
             std::vector<QString> names;
             while (next < library.size() && names.size() < size_t(kOldStyleLibraryBatch)) {
                 if (has_fingerprint(data_folder, library[next])) names.push_back(library[next]);
                 ++next;
             }
-            if (!write_list_or_report(in, library_path, names, plan)) return;
-            if (batch == 0)
-                run.progress.set_caption(
-                    QStringLiteral("pairscan of %1 new %2 side %3 extracts with each other and batch 1")
-                        .arg(n)
-                        .arg(side, aspect));
-            if (!run_scan(in, plan, first_run, batch)) return;
-            run.ui.pump_events();
-            run.progress.set_progress(double(names.size() + size_t(kOldStyleLibraryBatch) * size_t(batch)) /
-                                      double(library.size()));
-            if (next < library.size()) {
-                if (n == 1)
-                    run.progress.set_caption(
-                        QStringLiteral("pairscan of new %1 side %2  extract with batch %3 of library extracts")
-                            .arg(side, aspect)
-                            .arg(batch + 2));
-                else
-                    run.progress.set_caption(
-                        QStringLiteral("pairscan of %1 new %2 side %3 extracts with batch %4 of library extracts")
-                            .arg(n)
-                            .arg(side, aspect)
-                            .arg(batch + 2));
-                first_run = false;
+            batches.push_back(std::move(names));
+        }
+        run.progress.set_caption(QStringLiteral("pairscan of %1 new %2 side %3 extracts with each other and batch 1")
+                                     .arg(n)
+                                     .arg(side, aspect));
+        if (run.workers().threads() > 1 && batches.size() > 1) {
+            if (!scan_side_by_side(in, plan, batches)) return;
+        } else {
+            for (size_t batch = 0; batch < batches.size(); ++batch) {
+                if (!write_list_or_report(in, library_path, batches[batch], plan)) return;
+                if (!run_scan(in, plan, batch == 0, int(batch))) return;
+                run.ui.pump_events();
+                run.progress.set_progress(double(batches[batch].size() + size_t(kOldStyleLibraryBatch) * batch) /
+                                          double(library.size()));
+                if (batch + 1 < batches.size()) {
+                    if (n == 1)
+                        run.progress.set_caption(
+                            QStringLiteral("pairscan of new %1 side %2  extract with batch %3 of library extracts")
+                                .arg(side, aspect)
+                                .arg(batch + 2));
+                    else
+                        run.progress.set_caption(
+                            QStringLiteral("pairscan of %1 new %2 side %3 extracts with batch %4 of library extracts")
+                                .arg(n)
+                                .arg(side, aspect)
+                                .arg(batch + 2));
+                }
             }
         }
     }

@@ -18,6 +18,9 @@ struct CompareOptions {
     // Folder of the results files, ending in "/"; empty means the current directory,
     // where several program instances meet.
     QString work_folder;
+    // Threads that compare the pairs of a block: 0 means one per core (the
+    // command-line switch --threads limits it).
+    int threads = 0;
 };
 
 // The batch size as a number: a whole number of 0 or more, at most 200 (the box keeps

@@ -1,7 +1,7 @@
 #include "compare/compare_sift_keys.h"
 
-#include <array>
-#include "outside/rankmill/n_listmatches.h"
+#include <algorithm>
+#include "outside/rankmill/prepared_matches.h"
 
 namespace tavrin {
 
@@ -25,30 +25,43 @@ SiftMatchCounts match_sift_sets(CompareRun& run, const SiftKeySet& set1, const S
     const bool pp = block == SiftBlock::PendingPending;
     const size_t n1 = set1.extracts.size(), n2 = set2.extracts.size();
     const size_t last = pp ? (n1 > 0 ? n1 - 1 : 0) : n1;
-    std::array<double, 100 * 8> table{};
-    for (size_t i = 0; i < last; ++i) {
-        run.progress.set_progress(double(i + 1) / double(n1));
-        run.ui.pump_events();
-        const SiftExtract& a = set1.extracts[i];
-        for (size_t j = pp ? i + 1 : 0; j < n2; ++j) {
+    if (last == 0 || n2 == 0) return counts;
+    const rankmill::VoteParams params{int(constants.orient_bins), double(constants.row_bin),
+                                      double(constants.col_bin), constants.scale_bin, constants.identity_tol};
+
+    // Every pair of the block by its index i * n2 + j; scored on the workers, written
+    // afterwards in pair order.
+    enum class Outcome : unsigned char { Skipped, Failed, Scored };
+    struct Pair {
+        Outcome outcome = Outcome::Skipped;
+        double score = 0;
+    };
+    std::vector<Pair> pairs(last * n2);
+    auto score = [&](size_t begin, size_t end) {
+        for (size_t p = begin; p < end; ++p) {
+            const size_t i = p / n2, j = p % n2;
+            if (pp && j <= i) continue;
+            const SiftExtract& a = set1.extracts[i];
             const SiftExtract& b = set2.extracts[j];
             if (a.name == b.name) continue;
             // Fewer key points first; on equal counts the second extract goes first.
             const SiftExtract& x = a.count < b.count ? a : b;
             const SiftExtract& y = a.count < b.count ? b : a;
-            Long match_count = 0;
-            double score = 0;
-            const Long status =
-                N_LISTMATCHES(&x.count, x.locations.data(), x.descriptors.data(), &y.count, y.locations.data(),
-                              y.descriptors.data(), &match_count, table.data(), &score, &constants.orient_bins,
-                              &constants.row_bin, &constants.col_bin, &constants.scale_bin, &constants.identity_tol);
-            if (status != 0 || !(score > -0.1)) {
-                ++counts.failed;
-                continue;
-            }
-            results.write_pair(a.name, b.name, sift_line_score(score));
-            ++counts.pairs;
+            double s = 0;
+            const Long status = rankmill::listmatches_prepared(x.keys, y.keys, params, s);
+            pairs[p] = status != 0 || !(s > -0.1) ? Pair{Outcome::Failed, 0} : Pair{Outcome::Scored, s};
         }
+    };
+    run.workers().run(pairs.size(), n2 < 16 ? n2 : 16, score, [&](size_t done) {
+        run.progress.set_progress(double(std::min(n1, done / n2 + 1)) / double(n1));
+        run.ui.pump_events();
+    });
+
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        if (pairs[p].outcome == Outcome::Failed) ++counts.failed;
+        if (pairs[p].outcome != Outcome::Scored) continue;
+        results.write_pair(set1.extracts[p / n2].name, set2.extracts[p % n2].name, sift_line_score(pairs[p].score));
+        ++counts.pairs;
     }
     return counts;
 }
@@ -61,7 +74,7 @@ void SiftStep::compare(StepInput& in) {
     const QString& letter = run.state.algy_letters.compsift;
 
     SiftKeySet pending;
-    const size_t looked_at = FillArraysSift(in.pending, 0, in.batch_size, data_folder, pending);
+    const size_t looked_at = FillArraysSift(in.pending, 0, in.batch_size, data_folder, pending, &run.workers());
     // Cells past the batch that stood in for ones without key files are compared too:
     // they get their distribution rows and move on with the batch.
     for (size_t k = size_t(in.batch_size); k < looked_at; ++k) {
@@ -89,7 +102,7 @@ void SiftStep::compare(StepInput& in) {
     size_t next = 0;
     for (int batch = 1; next < library.size(); ++batch) {
         SiftKeySet lib;
-        next = FillArraysSift(library, next, kSiftLibraryBatch, data_folder, lib);
+        next = FillArraysSift(library, next, kSiftLibraryBatch, data_folder, lib, &run.workers());
         unreadable.insert(unreadable.end(), lib.unreadable.begin(), lib.unreadable.end());
         if (n == 1)
             run.progress.set_caption(QStringLiteral("compSift of new extract with batch %1 of library extracts").arg(batch));

@@ -1,9 +1,10 @@
 #pragma once
 // compare_sift_keys: the key-point comparison inside the batch comparison frame. The
 // pending batch's key files and, batch by batch, the library's are loaded
-// (FillArraysSift) and every pair is scored by the matcher N_LISTMATCHES of Rankmill
-// (match_sift_sets); the pair line carries 1 / (1 / (s + 0.1) + 1) of the matcher's
-// score s.
+// (FillArraysSift) and every pair is scored by the matcher of Rankmill
+// (match_sift_sets: N_LISTMATCHES on key lists prepared once per extract, the pairs
+// spread over the run's worker threads); the pair line carries 1 / (1 / (s + 0.1) + 1)
+// of the matcher's score s.
 //
 // A pair whose matcher call fails gets no line. Unreadable key files are left out of
 // their set like missing ones, and one message per aspect and side names them.

@@ -45,8 +45,12 @@ const std::vector<int>& DistributionSums::rows_of(const QString& cell) {
     return *by_name_.insert(cell, std::move(found));
 }
 
-void DistributionSums::add_left(const QString& cell, double score) {
-    for (int k : rows_of(cell)) {
+void DistributionSums::add_left(const QString& cell, double score) { add_left(rows_of(cell), score); }
+
+void DistributionSums::add_right(const QString& cell, double score) { add_right(rows_of(cell), score); }
+
+void DistributionSums::add_left(const std::vector<int>& rows, double score) {
+    for (int k : rows) {
         Row& r = rows_[size_t(k)];
         r.ln += 1;
         r.ls += score;
@@ -55,8 +59,8 @@ void DistributionSums::add_left(const QString& cell, double score) {
     }
 }
 
-void DistributionSums::add_right(const QString& cell, double score) {
-    for (int k : rows_of(cell)) {
+void DistributionSums::add_right(const std::vector<int>& rows, double score) {
+    for (int k : rows) {
         Row& r = rows_[size_t(k)];
         r.rn += 1;
         r.rs += score;

@@ -21,6 +21,11 @@ public:
     void add_left(const QString& cell, double score);
     void add_right(const QString& cell, double score);
 
+    // The same by the rows of a cell, looked up once with rows_of.
+    const std::vector<int>& rows_of(const QString& cell);
+    void add_left(const std::vector<int>& rows, double score);
+    void add_right(const std::vector<int>& rows, double score);
+
     // Writes every changed row.
     void flush();
 
@@ -30,8 +35,6 @@ private:
         double ln = 0, ls = 0, lss = 0, rn = 0, rs = 0, rss = 0;
         bool changed = false;
     };
-    const std::vector<int>& rows_of(const QString& cell);
-
     QString dot_letter_;
     QSqlQuery read_;
     QSqlQuery write_;

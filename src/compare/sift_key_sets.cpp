@@ -1,6 +1,7 @@
 #include "compare/sift_key_sets.h"
 
 #include <QFileInfo>
+#include "compare/key_cache.h"
 #include "pattern/extract_paths.h"
 #include "pattern/key_file.h"
 
@@ -14,32 +15,56 @@ SiftExtract to_extract(const QString& name, const KeyFile& file) {
     e.count = Long(file.keys.size());
     const size_t n = file.keys.size();
     e.locations.resize(n * 4);
-    e.descriptors.resize(n * kKeyDescriptorLength);
+    std::vector<Long> descriptors(n * kKeyDescriptorLength);
     for (size_t i = 0; i < n; ++i) {
         const KeyPoint& k = file.keys[i];
         for (size_t v = 0; v < 4; ++v) e.locations[i + v * n] = k.location[v];
-        for (size_t d = 0; d < size_t(kKeyDescriptorLength); ++d) e.descriptors[i + d * n] = k.descriptor[d];
+        for (size_t d = 0; d < size_t(kKeyDescriptorLength); ++d) descriptors[i + d * n] = k.descriptor[d];
     }
+    e.keys = rankmill::make_key_list(int(n), e.locations.data(), descriptors.data());
     return e;
 }
+
+struct Loaded {
+    bool ok = false;
+    SiftExtract extract;
+    QString error;
+};
 
 }  // namespace
 
 size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit, const QString& data_folder,
-                      SiftKeySet& set) {
+                      SiftKeySet& set, PairWorkers* workers) {
     size_t k = start;
-    for (; k < cells.size() && int(set.extracts.size()) < limit; ++k) {
-        const QString& cell = cells[k];
-        if (!cell_name_error(cell).isEmpty()) continue;
-        const QString path = sift_key_path(data_folder, cell);
-        if (!QFileInfo(path).isFile()) continue;
-        KeyFile file;
-        QString error;
-        if (!read_key_file(path, file, error)) {
-            set.unreadable.push_back(path + QStringLiteral(": ") + error);
-            continue;
+    while (k < cells.size() && int(set.extracts.size()) < limit) {
+        // The next cells with a key file, as many as are still wanted; read together.
+        std::vector<std::pair<QString, QString>> todo;  // cell, key file
+        const size_t wanted = size_t(limit) - set.extracts.size();
+        for (; k < cells.size() && todo.size() < wanted; ++k) {
+            const QString& cell = cells[k];
+            if (!cell_name_error(cell).isEmpty()) continue;
+            const QString path = sift_key_path(data_folder, cell);
+            if (QFileInfo(path).isFile()) todo.emplace_back(cell, path);
         }
-        set.extracts.push_back(to_extract(cell, file));
+        std::vector<Loaded> loaded(todo.size());
+        auto load = [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                KeyFile file;
+                Loaded& l = loaded[i];
+                l.ok = read_key_file_cached(todo[i].second, file, l.error);
+                if (l.ok) l.extract = to_extract(todo[i].first, file);
+            }
+        };
+        if (workers)
+            workers->run(todo.size(), 1, load, {});
+        else
+            load(0, todo.size());
+        for (size_t i = 0; i < todo.size(); ++i) {
+            if (loaded[i].ok)
+                set.extracts.push_back(std::move(loaded[i].extract));
+            else
+                set.unreadable.push_back(todo[i].second + QStringLiteral(": ") + loaded[i].error);
+        }
     }
     return k;
 }

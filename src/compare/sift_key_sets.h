@@ -1,10 +1,11 @@
 #pragma once
 // Key sets of the key-point comparison: the key points of up to 200 extracts, each
-// held at its real count in the matcher's layout (locations n x 4 and descriptors
-// n x 128, stored column by column with n rows), so a pair is handed to the matcher
-// without copying.
+// made once into the matcher's key list (Rankmill's prepared form), so that a pair is
+// matched without reading or preparing anything again.
 #include <QString>
 #include <vector>
+#include "compare/pair_workers.h"
+#include "outside/rankmill/key_list.h"
 #include "shared/numeric_types.h"
 
 namespace tavrin {
@@ -14,8 +15,8 @@ inline constexpr int kSiftLibraryBatch = 200;
 struct SiftExtract {
     QString name;
     Long count = 0;
-    std::vector<double> locations;  // count x 4: row, column, scale, orientation
-    std::vector<Long> descriptors;  // count x 128
+    std::vector<double> locations;  // count x 4, column by column: rows, columns, scales, orientations
+    rankmill::KeyList keys;         // made from the key file once
 };
 
 struct SiftKeySet {
@@ -28,8 +29,10 @@ struct SiftKeySet {
 // (<data_folder>SiftLib/<cell>) exists, until `limit` are loaded or the cells run out.
 // Cells without a key file, with a name that cannot be a file name, or with an
 // unreadable key file are passed over and do not count. Returns the index of the
-// first cell not looked at, where the next call goes on.
+// first cell not looked at, where the next call goes on. Key files are read through
+// their binary copies (key_cache.h), on `workers` when given; the set is the same
+// either way.
 size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit, const QString& data_folder,
-                      SiftKeySet& set);
+                      SiftKeySet& set, PairWorkers* workers = nullptr);
 
 }  // namespace tavrin

@@ -3,9 +3,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
-#include <unordered_map>
 #include "compare/batched_insert.h"
-#include "compare/cell_directory.h"
 #include "compare/image_name.h"
 #include "compare/normscore.h"
 #include "compare/pair_orientation.h"
@@ -51,8 +49,11 @@ private:
 
 }  // namespace
 
-long long standardise(CompareRun& run, const QString& aspect, const QString& side, const QString& letter) {
+long long standardise(CompareRun& run, const IntakePlan& plan, QStringList& warnings) {
     QSqlDatabase& db = run.queries.database();
+    const QString& aspect = plan.aspect;
+    const QString& side = plan.side;
+    const QString& letter = plan.letter;
     const bool standardising = run.options.standardise;
 
     ScoreModel model;
@@ -63,65 +64,33 @@ long long standardise(CompareRun& run, const QString& aspect, const QString& sid
         model_usable = model.usable();
         if (auto pm = parse_prior(run.options.prior_text)) prior = *pm;
         else {
-            run.ui.message(QStringLiteral("The prior match probability \"%1\" is not a number between 0 and 1; "
-                                          "%2 is used for %3%4%5.")
-                               .arg(run.options.prior_text)
-                               .arg(kDefaultPrior)
-                               .arg(aspect, side, letter),
-                           MsgButtons::Ok, MsgIcon::Exclamation);
+            warnings << QStringLiteral("The prior match probability \"%1\" is not a number between 0 and 1; "
+                                       "%2 is used for %3%4%5.")
+                            .arg(run.options.prior_text)
+                            .arg(kDefaultPrior)
+                            .arg(aspect, side, letter);
         }
     }
 
     run.progress.set_caption(QStringLiteral("making temp table for ") + aspect + side + letter);
-
-    QSqlQuery best = prepare_or_throw(db,
-                                      QStringLiteral("SELECT pname, fname, MAX(score) AS maxscore FROM pretemp "
-                                                     "WHERE AspectSide = :pAspectSide GROUP BY pname, fname "
-                                                     "ORDER BY pname, fname"),
-                                      "q_pretemp_max");
-    best.bindValue(QStringLiteral(":pAspectSide"), aspect + side);
-    exec_or_throw(best, "q_pretemp_max");
-
-    struct Pair {
-        int pname, fname;
-        double maxscore;
-    };
-    std::vector<Pair> pairs;
-    while (best.next()) pairs.push_back({best.value(0).toInt(), best.value(1).toInt(), best.value(2).toDouble()});
-    best.finish();
-    if (pairs.empty()) return 0;
+    if (plan.pairs.empty()) return 0;
 
     if (standardising && !model_usable) {
-        run.ui.message(QStringLiteral("Table stats has no usable row for aspect %1 and algorithm letter %2 "
-                                      "(both standard deviations must be above 0 and p between 0 and 1): the "
-                                      "raw scores of %1%3%2 are stored unstandardised.")
-                           .arg(aspect, letter, side),
-                       MsgButtons::Ok, MsgIcon::Exclamation);
+        warnings << QStringLiteral("Table stats has no usable row for aspect %1 and algorithm letter %2 "
+                                   "(both standard deviations must be above 0 and p between 0 and 1): the "
+                                   "raw scores of %1%3%2 are stored unstandardised.")
+                        .arg(aspect, letter, side);
     }
 
-    CellDirectory cells(run.state, db);
     RoleStatsReader stats(db);
     BatchedInsert insert(db, QStringLiteral("temp"),
                          {QStringLiteral("imgPname"), QStringLiteral("imgFname"), QStringLiteral("pname"),
                           QStringLiteral("fname"), QStringLiteral("score")},
                          "q_insert_temp");
-    const QString dot_letter = QStringLiteral(".") + letter;
-    // Name, image name and name with letter of each cell, made once per cell.
-    struct Names {
-        QString cell, image, with_letter;
-    };
-    std::unordered_map<int, Names> names;  // entries stay in place as it grows
-    auto names_of = [&](int cell_no) -> const Names& {
-        auto it = names.find(cell_no);
-        if (it != names.end()) return it->second;
-        QString cell = cells.name_of(cell_no);
-        return names.emplace(cell_no, Names{cell, image_name_of_cell(cell), cell + dot_letter}).first->second;
-    };
     long long written = 0;
-    for (const Pair& p : pairs) {
-        const Names& pn = names_of(p.pname);
-        const Names& fn = names_of(p.fname);
-        const QString& other = fn.cell;
+    for (const BestPair& p : plan.pairs) {
+        const IntakeCellNames pn = plan.names.value(p.pname);
+        const IntakeCellNames fn = plan.names.value(p.fname);
         float score = float(p.maxscore);
         if (standardising && model_usable) {
             // The tag tells which cell was first in the line that gave the best score.
@@ -130,7 +99,7 @@ long long standardise(CompareRun& run, const QString& aspect, const QString& sid
             const QString& right = swapped ? pn.with_letter : fn.with_letter;
             score = float(normscore(float(p.maxscore), stats.right(right), stats.left(left), model, prior));
         }
-        insert.add({pn.image, fn.image, pn.with_letter, other, double(score)});
+        insert.add({pn.image, fn.image, pn.with_letter, fn.cell, double(score)});
         ++written;
     }
     insert.flush();

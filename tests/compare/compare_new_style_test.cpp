@@ -82,6 +82,7 @@ TEST_F(NewStyleTest, PendingWithEachOtherAndWithTheLibrary) {
     save("IMG010_HD", 1);
     save("IMG011_HD", 2);
     save("IMG003_HD", 1, 5, -7);  // the library sighting of animal 1
+    h.options.threads = 1;  // one thread: events once per A extract
     auto run = h.run();
     compare_new_style(*run);
 

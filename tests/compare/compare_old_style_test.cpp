@@ -152,6 +152,7 @@ TEST_F(OldStyleTest, LibraryGoesInListsOf200WithTheFirstRunFlagOnce) {
     QFile(data + "oldlib/IMG004_FL").open(QIODevice::WriteOnly);
     tx.commit();
     h.options.batch_size_text = "5";
+    h.options.threads = 1;  // one run after another, so the log is in list order
     auto run = h.run();
     compare_old_style(*run, fake_program());
     ASSERT_TRUE(h.ui.boxes.empty());

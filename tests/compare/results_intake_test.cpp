@@ -17,19 +17,21 @@ void add_head_distribution_rows(CompareHarness& h) {
     for (const char* f : {"IMG001_HD.h", "IMG002_HD.h", "IMG003_HD.h"}) h.add_distribution(f);
 }
 
-// Loads one file (first half of the intake, so pretemp stays to be seen) and returns
-// the pretemp rows.
-std::vector<QVariantList> load(CompareHarness& h, const QByteArray& text) {
+// Takes one file in (raw scores) and returns the best tagged score of each pair, as
+// the intake keeps them for standardise (the rows q_pretemp_max would give).
+std::vector<BestPair> load(CompareHarness& h, const QByteArray& text) {
     h.write_file("Head", "M", "h", text);
+    h.options.standardise = false;
     auto run = h.run();
-    load_results(*run, "Head", "M", "h");
-    return h.fixture.rows("SELECT pname, fname, score, AspectSide FROM pretemp ORDER BY rowid");
+    const IntakePlan plan = read_intake_plan(*run, "Head", "M", "h");
+    add_results_to_tables(*run, "Head", "M", "h");
+    return plan.pairs;
 }
 
 struct IntakeTest : ::testing::Test {
     CompareHarness h;
     void SetUp() override { add_head_distribution_rows(h); }
-    std::vector<QVariantList> load(const QByteArray& text) { return ::load(h, text); }
+    std::vector<BestPair> load(const QByteArray& text) { return ::load(h, text); }
 };
 
 }  // namespace
@@ -70,10 +72,9 @@ TEST(Intake, RolesTagsAndStatisticsTable) {
             EXPECT_TRUE(rows.empty());
         } else {
             ASSERT_EQ(rows.size(), 1u);
-            EXPECT_EQ(rows[0][0].toInt(), c.pname);
-            EXPECT_EQ(rows[0][1].toInt(), c.fname);
-            EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), c.stored);
-            EXPECT_EQ(rows[0][3].toString(), QString("HeadM"));
+            EXPECT_EQ(rows[0].pname, c.pname);
+            EXPECT_EQ(rows[0].fname, c.fname);
+            EXPECT_DOUBLE_EQ(rows[0].maxscore, c.stored);
         }
         // Statistics follow the line's own order: first name left, second right.
         QVariantList untouched{0, 0.0, 0.0, 0, 0.0, 0.0};
@@ -101,13 +102,13 @@ TEST(Intake, RolesTagsAndStatisticsTable) {
 TEST_F(IntakeTest, StatisticsAccumulateInFileOrderAndOnlyOnExistingRows) {
     h.fixture.exec("DELETE FROM distribution WHERE filename = 'IMG003_HD.h'");
     h.fixture.exec("UPDATE distribution SET Ln = 2, Ls = 1.5, Lss = 1.25 WHERE filename = 'IMG001_HD.h'");
-    load("IMG001_HD,IMG003_HD,0.1\r\nimg001_hd,IMG003_HD,0.2\r\nIMG001_HD,IMG003_HD,-0.3\r\n");
+    EXPECT_EQ(load("IMG001_HD,IMG003_HD,0.1\r\nimg001_hd,IMG003_HD,0.2\r\nIMG001_HD,IMG003_HD,-0.3\r\n").size(), 1u);
     QVariantList a = h.distribution("IMG001_HD.h");  // the lower-case name is the same row
     EXPECT_EQ(a[0].toInt(), 5);
     EXPECT_DOUBLE_EQ(a[1].toDouble(), ((1.5 + 0.1) + 0.2) + -0.3);
     EXPECT_DOUBLE_EQ(a[2].toDouble(), ((1.25 + 0.1 * 0.1) + 0.2 * 0.2) + 0.3 * 0.3);
     EXPECT_TRUE(h.distribution("IMG003_HD.h").isEmpty());  // no row made
-    EXPECT_EQ(h.count("pretemp"), 2);
+    EXPECT_EQ(h.count("temp"), 1);  // two positive lines of one pair
 }
 
 TEST_F(IntakeTest, UnusableLinesAreCountedAndReportedOnce) {

@@ -9,6 +9,7 @@
 #include "pattern/extract_bytes.h"
 #include "pattern/pattern_workspace.h"
 #include "shared/shared_state.h"
+#include "support/synthetic_files.h"
 
 namespace tavrin::testing {
 
@@ -21,26 +22,16 @@ struct KeyTables {
 };
 
 pairscanx::BlockGrid fingerprint_grid(const SharedState& state) {
-    const std::vector<Byte> image =
-        fingerprint_image(state.fft_input, state.response_map, state.extract.mask, state.settings.use_cell);
-    const printkeep::FingerprintParams params{64, 64, 17, 17, 16, 16, 2, 2};
-    const double tuning[6] = {};
-    const Byte name[printkeep::kNameBytes] = {'x'};
-    printkeep::Fingerprint fp, back;
+    const printkeep::Fingerprint fp = synthetic_fingerprint(state);
+    printkeep::Fingerprint back;
     std::string error;
-    if (printkeep::make_fingerprint(params, tuning, name, image.data(), fp) != printkeep::kFingerprintSaved ||
-        !printkeep::decode_fingerprint(printkeep::encode_fingerprint(fp), back, error))
-        return {};
+    if (fp.grid.empty() || !printkeep::decode_fingerprint(printkeep::encode_fingerprint(fp), back, error)) return {};
     const pairscanx::ScanSettings s;
     return pairscanx::prepare_grid(back.grid, 64, 64, 2, 2, s.coarse_range, s.coarse_range * 2 + s.fine_range + s.part_range);
 }
 
 KeyTables key_tables(const SharedState& state) {
-    const std::vector<Byte> raw = raw_extract_bytes(state.fft_input);
-    makekeys::GrayImage image;
-    image.width = image.height = kGridSize;
-    image.pixels.assign(raw.begin(), raw.end());
-    std::vector<makekeys::SiftKey> keys = makekeys::find_sift_keys(image);
+    std::vector<makekeys::SiftKey> keys = synthetic_key_points(state);
     if (keys.size() > 1000) keys.resize(1000);  // as the key file reader keeps them
     KeyTables t;
     const size_t n = keys.size();

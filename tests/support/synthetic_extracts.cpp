@@ -42,36 +42,44 @@ void set_aspect(Settings& s, PatternKind pattern) {
 
 }  // namespace
 
+SyntheticCompnewMaker::SyntheticCompnewMaker(PatternKind pattern)
+    : state_(std::make_unique<SharedState>()), ws_(std::make_unique<PatternWorkspace>()) {
+    state_->border_width = 12;
+    set_aspect(state_->settings, pattern);
+    rebuild_filter_bank(*ws_, state_->settings);
+    two_maps_ = is_two_map_pattern(state_->settings.pattern, state_->settings.all_green);
+}
+
+SyntheticCompnewMaker::~SyntheticCompnewMaker() = default;
+
+CompnewExtract SyntheticCompnewMaker::make(const SyntheticSighting& s) {
+    SharedState& state = *state_;
+    state.extract.values = s.values;
+    state.extract.mask = s.mask;
+    state.extract.has_mask = s.masked_share > 0;
+    state.distance_map.fill(kFarDistance);
+    edge_distance_map(state);
+    prepare_working_extract(state);
+    analyse_working_extract(state, *ws_, nullptr);
+    LiquidFill fill;
+    const int v = run_spot_stage(state, state.settings.avg_depth_default, fill).shown;
+    SpotTable& spots = state.spot_table;
+    place_seeds(spots, v, state.settings.show_n_spots, state.border_width, state.seed_sets);
+    const DilationImages dilation = dilate_spots(spots, v, dilation_radius(state.settings.dilate_proportion, v));
+    std::vector<Byte> means =
+        block_means(state.fft_input, state.response_map, state.extract.mask, state.settings.use_cell);
+    return build_compnew(std::move(means), spots, v, state.seed_sets, dilation, two_maps_);
+}
+
 SyntheticExtractReport make_synthetic_extracts(const std::vector<SyntheticSighting>& sightings, PatternKind pattern,
                                               ExtractSet& set) {
     SyntheticExtractReport report;
-    auto state = std::make_unique<SharedState>();
-    state->border_width = 12;
-    set_aspect(state->settings, pattern);
-    auto ws = std::make_unique<PatternWorkspace>();
-    rebuild_filter_bank(*ws, state->settings);
-    const bool two_maps = is_two_map_pattern(state->settings.pattern, state->settings.all_green);
+    SyntheticCompnewMaker maker(pattern);
+    const bool two_maps = maker.two_maps();
     report.how = "detrend, wavelets, spot stage, seeds, dilation, compnew file bytes";
-
     for (const SyntheticSighting& s : sightings) {
-        state->extract.values = s.values;
-        state->extract.mask = s.mask;
-        state->extract.has_mask = s.masked_share > 0;
-        state->distance_map.fill(kFarDistance);
-        edge_distance_map(*state);
-        prepare_working_extract(*state);
-        analyse_working_extract(*state, *ws, nullptr);
-
-        LiquidFill fill;
-        const int v = run_spot_stage(*state, state->settings.avg_depth_default, fill).shown;
-        SpotTable& spots = state->spot_table;
-        place_seeds(spots, v, state->settings.show_n_spots, state->border_width, state->seed_sets);
-        const DilationImages dilation = dilate_spots(spots, v, dilation_radius(state->settings.dilate_proportion, v));
-        std::vector<Byte> means = block_means(state->fft_input, state->response_map, state->extract.mask,
-                                              state->settings.use_cell);
+        const CompnewExtract written = maker.make(s);
         // Through the file's bytes, as the comparison reads it.
-        const CompnewExtract written =
-            build_compnew(std::move(means), spots, v, state->seed_sets, dilation, two_maps);
         CompnewExtract read;
         QString error;
         if (!decode_compnew(encode_compnew(written), two_maps, read, error)) {

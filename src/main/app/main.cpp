@@ -1,11 +1,14 @@
 // tavrin: the photo-identification workbench.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QScreen>
+#include <cstdio>
 #include <exception>
 #include "main/folders/data_folder_file.h"
 #include "main/program/end_on_signals.h"
 #include "main/program/program.h"
 #include "main/window/qt_ui_port.h"
+#include "pattern/fourier_wisdom.h"
 #include "shared/database/project_database.h"
 
 namespace {
@@ -61,10 +64,31 @@ int main(int argc, char* argv[]) {
     tavrin::ProgramOptions options;
     options.executable_folder = tavrin::executable_folder();
     options.configuration_folder = tavrin::configuration_folder();
+    {
+        // --threads N: at most N threads compare pairs (default one per core). Other
+        // arguments are Qt's.
+        QCommandLineParser parser;
+        const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Threads that compare pairs."),
+                                         QStringLiteral("N"));
+        parser.addOption(threads);
+        parser.parse(QCoreApplication::arguments());
+        if (parser.isSet(threads)) {
+            bool ok = false;
+            const int n = parser.value(threads).toInt(&ok);
+            if (ok && n >= 1)
+                options.compare_threads = n;
+            else
+                std::fprintf(stderr, "tavrin: --threads takes a whole number of 1 or more; all cores are used.\n");
+        }
+    }
+
+    // The Fourier plans, measured once per machine and kept with the configuration.
+    tavrin::FourierWisdom wisdom(options.configuration_folder + QLatin1Char('/') + tavrin::FourierWisdom::file_name());
 
     int rc = 0;
     {
         tavrin::Program program(ui, options);
+        if (!wisdom.loaded()) wisdom.save();
         // Opens maximised; the geometry is set first for window systems without a
         // window manager, which ignore the maximised state.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -198,6 +198,7 @@ CompareOptions Program::compare_options() const {
     }
     o.standardise = window_->is_checked("chkStan");
     o.prior_text = window_->caption("txtPm");
+    o.threads = options_.compare_threads;
     return o;
 }
 

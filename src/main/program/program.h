@@ -25,6 +25,8 @@ struct ProgramOptions {
     QString executable_folder;     // where DataFolder.txt is kept when it can be
     QString configuration_folder;  // else here
     std::optional<QSize> screen_pixels;
+    // Threads that compare pairs: 0 means one per core (switch --threads).
+    int compare_threads = 0;
 };
 
 class Program {

@@ -139,6 +139,9 @@ CREATE TABLE temp (
 CREATE INDEX temp_by_pname ON temp(pname);
 CREATE INDEX temp_by_imgpname ON temp(imgPname);
 
+-- taken_results (results files already taken in, by name and digest) is made by
+-- ProjectDatabase on every opening, so that databases of earlier versions get it too.
+
 CREATE TABLE scorelog (
     pendingID    TEXT COLLATE NOCASE,
     libraryID    TEXT COLLATE NOCASE,

@@ -1,0 +1,207 @@
+// The file-based comparisons through their real drivers: one pending extract against a
+// library of 1,000 and of 10,000 synthetic extracts (stripes and dots), and a batch of
+// 200 pending against 1,000, each on one thread and on all threads. Every figure is the
+// wall time of the whole driver: reading the files, comparing, writing the results
+// file and taking it in (the database is a real project database).
+//
+//   compare_library_bench [--library N,N...] [--kinds stripes,dots] [--threads N,N...]
+//                         [--batch 200x1000] [--folder DIR]
+//
+// The library holds 40 distinct sightings (20 animals, two each) under many names, so
+// every pair costs what a real pair costs. Files are made once per kind in a temporary
+// folder (or DIR) and removed at the end.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <cstdio>
+#include <thread>
+#include "compare/compare_new_style.h"
+#include "compare/compare_old_style.h"
+#include "compare/compare_sift_keys.h"
+#include "pattern/extract_paths.h"
+#include "shared/database/project_database.h"
+#include "shared/database/project_queries.h"
+#include "support/synthetic_files.h"
+
+using namespace tavrin;
+using namespace tavrin::testing;
+
+namespace {
+
+class SilentUi : public UiPort {
+public:
+    void beep(unsigned) override {}
+    void pump_events() override {}
+
+protected:
+    MsgResult show_message(const QString& text, MsgButtons, MsgIcon, const QString&) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return MsgResult::Ok;
+    }
+};
+
+void exec(ProjectDatabase& db, const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q(db.connection());
+    q.prepare(sql);
+    for (const QVariant& v : values) q.addBindValue(v);
+    if (!q.exec()) std::fprintf(stderr, "bench setup failed: %s\n", qPrintable(sql));
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+QString cell_name(const char* set, int k) { return QStringLiteral("%1%2_HD").arg(set).arg(k, 6, 10, QChar('0')); }
+
+struct Project {
+    QString root, data, work, db_path;
+    ProjectDatabase db;
+    int library = 0, pending = 0;
+};
+
+// A project of `pending` pending and `library` library cells of aspect Head, each with
+// its three files.
+void make_project(Project& p, const QString& root, const std::vector<SyntheticFiles>& files, int pending,
+                  int library) {
+    p.root = root;
+    p.data = root + "/data/";
+    p.work = root + "/work/";
+    for (const char* sub : {"compnew", "oldlib", "SiftLib"}) QDir().mkpath(p.data + sub);
+    QDir().mkpath(p.work);
+    p.db_path = root + "/bench.db";
+    create_project_database(p.db_path);
+    p.db.open(p.db_path);
+    ProjectDatabase::Transaction tx(p.db);
+    auto add = [&](const QString& cell, int animal, const char* code, const SyntheticFiles& f) {
+        const QString image = cell.left(cell.size() - 3);
+        exec(p.db, "INSERT OR IGNORE INTO encounter (encounter_no, ID) VALUES (?, ?)", {animal, QString("A%1").arg(animal)});
+        exec(p.db, "INSERT INTO image (image, encounter_no, photo) VALUES (?, ?, ?)", {image, animal, image});
+        exec(p.db, "INSERT INTO cells (cell, image, aspect, side, AutoMatch) VALUES (?, ?, 'Head', 'M', ?)",
+             {cell, image, code});
+        write(compnew_file_path(p.data, "compnew/", cell), f.compnew);
+        write(fingerprint_path(p.data, cell), f.fingerprint);
+        write(sift_key_path(p.data, cell), f.key_file);
+    };
+    for (int k = 0; k < pending; ++k) add(cell_name("P", k), 1000000 + k, "P", files[size_t(k) % files.size()]);
+    for (int k = 0; k < library; ++k) add(cell_name("L", k), k + 1, "L", files[size_t(k + 7) % files.size()]);
+    tx.commit();
+    p.pending = pending;
+    p.library = library;
+}
+
+// Wall seconds of one driver run on the project (the intake's products are removed
+// afterwards, so that every run does the same work).
+double time_driver(Project& p, PatternKind kind, const QString& which, int threads) {
+    SharedState state;
+    state.folders.data_folder = p.data;
+    state.settings.library_name = "compnew/";
+    state.aspect_count = 1;
+    state.aspect_list[0] = {"Head", "HD", "none", kind == PatternKind::Stripes ? "black_stripe" : "black_dots", "100",
+                            "False"};
+    if (which == "new") {
+        state.algy_letters.compnew_corr = "c";
+        state.algy_letters.compnew_spot = "s";
+    }
+    if (which == "old") state.algy_letters.pairscan = "p";
+    if (which == "keys") state.algy_letters.compsift = "k";
+    SilentUi ui;
+    SilentCompareProgress progress;
+    CompareOptions options;
+    options.work_folder = p.work;
+    options.batch_size_text = QString::number(p.pending);
+    options.standardise = false;
+#if __has_include("compare/pair_workers.h")
+    options.threads = threads;
+#else
+    (void)threads;
+#endif
+    ProjectQueries queries(p.db);
+    queries.prepare_queries({});
+    CompareRun run(state, ui, progress, p.db, queries, options);
+    QElapsedTimer t;
+    t.start();
+    if (which == "new") compare_new_style(run);
+    if (which == "old") compare_old_style(run);
+    if (which == "keys") compare_sift_keys(run);
+    const double s = double(t.nsecsElapsed()) * 1e-9;
+    for (const char* table : {"temp", "taken_results"}) {
+        QSqlQuery q(p.db.connection());
+        q.exec(QStringLiteral("DELETE FROM ") + table);
+    }
+    return s;
+}
+
+QList<int> numbers(const QString& text) {
+    QList<int> out;
+    for (const QString& part : text.split(',', Qt::SkipEmptyParts)) out << part.toInt();
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QList<int> libraries{1000, 10000};
+    QStringList kinds{"stripes", "dots"};
+    QList<int> thread_counts{1, 0};
+    int batch_pending = 200, batch_library = 1000;
+    QString folder;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--library") libraries = numbers(args[i + 1]);
+        else if (args[i] == "--kinds") kinds = args[i + 1].split(',');
+        else if (args[i] == "--threads") thread_counts = numbers(args[i + 1]);
+        else if (args[i] == "--batch") {
+            const QStringList b = args[i + 1].split('x');
+            batch_pending = b.value(0).toInt();
+            batch_library = b.value(1).toInt();
+        } else if (args[i] == "--folder") folder = args[i + 1];
+    }
+    const int cores = int(std::thread::hardware_concurrency());
+    std::printf("cores: %d (threads 0 = all)\n", cores);
+
+    for (const QString& kind_name : kinds) {
+        const PatternKind kind = kind_name == "dots" ? PatternKind::Dots : PatternKind::Stripes;
+        SyntheticOptions o;
+        o.kind = kind;
+        o.animals = 20;
+        o.sightings = 2;
+        QElapsedTimer made;
+        made.start();
+        const std::vector<SyntheticFiles> files = make_synthetic_files(make_synthetic_sightings(o), kind);
+        std::printf("%s: %zu distinct sightings made in %.1f s (key file %lld bytes, compnew %lld bytes)\n",
+                    qPrintable(kind_name), files.size(), double(made.elapsed()) / 1000, qlonglong(files[0].key_file.size()),
+                    qlonglong(files[0].compnew.size()));
+        std::fflush(stdout);
+
+        auto run_case = [&](int pending, int library) {
+            QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + "/compare_library_XXXXXX" : folder + "/XXXXXX");
+            Project p;
+            make_project(p, dir.path(), files, pending, library);
+            for (int threads : thread_counts) {
+                double total = 0;
+                QString line;
+                for (const char* which : {"new", "old", "keys"}) {
+                    // First run reads cold copies (none yet), second the warm ones.
+                    const double first = time_driver(p, kind, which, threads);
+                    const double again = time_driver(p, kind, which, threads);
+                    total += again;
+                    line += QStringLiteral("  %1 %2 s (first run %3 s)").arg(which).arg(again, 0, 'f', 2).arg(first, 0, 'f', 2);
+                }
+                std::printf("%s, %d pending x %d library, threads %d:%s  -> all three %.2f s\n", qPrintable(kind_name),
+                            pending, library, threads == 0 ? cores : threads, qPrintable(line), total);
+                std::fflush(stdout);
+            }
+        };
+        for (int library : libraries) run_case(1, library);
+        if (batch_pending > 0) run_case(batch_pending, batch_library);
+    }
+    return 0;
+}

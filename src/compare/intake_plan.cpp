@@ -1,0 +1,112 @@
+#include "compare/intake_plan.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include "compare/cell_directory.h"
+#include "compare/image_name.h"
+#include "compare/pair_orientation.h"
+#include "compare/results_lines.h"
+
+namespace tavrin {
+
+namespace {
+
+QByteArray read_whole_file(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};  // a missing file is an empty one
+    return f.readAll();
+}
+
+// The best tagged score of each pair, the pairs in (pname, fname) order.
+std::vector<BestPair> best_of_each_pair(std::vector<BestPair> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const BestPair& a, const BestPair& b) {
+        return a.pname != b.pname ? a.pname < b.pname : a.fname < b.fname;
+    });
+    std::vector<BestPair> best;
+    for (const BestPair& r : rows) {
+        if (!best.empty() && best.back().pname == r.pname && best.back().fname == r.fname)
+            best.back().maxscore = std::max(best.back().maxscore, r.maxscore);
+        else
+            best.push_back(r);
+    }
+    return best;
+}
+
+}  // namespace
+
+IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QString& side, const QString& letter) {
+    IntakePlan plan;
+    plan.aspect = aspect;
+    plan.side = side;
+    plan.letter = letter;
+    plan.file_name = results_file_name(aspect, side, letter);
+    IntakeReport& report = plan.report;
+    const bool test_run = run.state.in_test_run;
+
+    QByteArray data = read_whole_file(run.results_path(aspect, side, letter));
+    plan.digest = QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex();
+
+    CellDirectory cells(run.state, run.queries.database());
+    QHash<QString, int> stat_index;
+    auto stat_name = [&](const QString& name) {
+        auto it = stat_index.constFind(name);
+        if (it != stat_index.constEnd()) return *it;
+        const int k = int(plan.stat_names.size());
+        plan.stat_names.push_back(name);
+        stat_index.insert(name, k);
+        return k;
+    };
+    std::vector<BestPair> rows;
+
+    ResultsLineReader reader(std::move(data));
+    ResultsBlock block = ResultsBlock::None;
+    QByteArrayView raw;
+    while (reader.next(raw)) {
+        ++report.lines;
+        ResultsLine line = classify_results_line(raw);
+        switch (line.kind) {
+        case ResultsLine::Kind::Skip: continue;
+        case ResultsLine::Kind::Header: block = line.block; continue;
+        case ResultsLine::Kind::Malformed:
+            if (report.malformed++ == 0 && report.unknown_cells == 0) report.first_bad_line = QString::fromUtf8(raw);
+            continue;
+        case ResultsLine::Kind::Pair: break;
+        }
+
+        auto first = cells.find(line.first);
+        auto second = cells.find(line.second);
+        if (!first || !second) {
+            if (report.unknown_cells++ == 0 && report.malformed == 0) report.first_bad_line = QString::fromUtf8(raw);
+            continue;
+        }
+        ++report.pairs;
+
+        if (!test_run) {
+            if (same_animal(*first, *second)) {
+                ++report.same_animal;
+                continue;
+            }
+            plan.stat_lines.push_back({stat_name(line.first), stat_name(line.second), line.score});
+        }
+        if (!(line.score > 0)) continue;
+
+        const bool swapped = pair_is_swapped(block, line.first, line.second);
+        rows.push_back({swapped ? second->cell_no : first->cell_no, swapped ? first->cell_no : second->cell_no,
+                        tagged_score(line.score, swapped)});
+        ++report.stored;
+    }
+
+    plan.pairs = best_of_each_pair(std::move(rows));
+    const QString dot_letter = QStringLiteral(".") + letter;
+    for (const BestPair& p : plan.pairs)
+        for (int no : {p.pname, p.fname})
+            if (!plan.names.contains(no)) {
+                const QString cell = cells.name_of(no);
+                plan.names.insert(no, IntakeCellNames{cell, image_name_of_cell(cell), cell + dot_letter});
+            }
+    return plan;
+}
+
+}  // namespace tavrin
