@@ -111,22 +111,6 @@ QStringList split_sql_statements(const QString& script) {
     return out;
 }
 
-namespace {
-
-// Tables that databases made by earlier versions lack, made when any database is
-// opened (new ones get them here too). taken_results: results files already taken in,
-// by name and digest of their content, so that an intake repeated after an
-// interruption never counts a file twice. A read-only database without them still
-// opens: the first use of a missing table reports the error.
-void add_later_tables(const QString& connection_name) {
-    QSqlQuery q(QSqlDatabase::database(connection_name, false));
-    q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS taken_results (results_file TEXT COLLATE NOCASE NOT NULL, "
-                          "digest TEXT NOT NULL, pair_lines INTEGER NOT NULL DEFAULT 0, date_time TEXT, "
-                          "PRIMARY KEY (results_file, digest))"));
-}
-
-}  // namespace
-
 ProjectDatabase::ProjectDatabase() : connection_name_(next_connection_name()) {}
 
 ProjectDatabase::~ProjectDatabase() { close(); }
@@ -174,7 +158,6 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
         QSqlDatabase::removeDatabase(connection_name_);
         return error;
     }
-    add_later_tables(connection_name_);
     open_ = true;
     path_ = path;
     ++generation_;

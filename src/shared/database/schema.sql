@@ -139,8 +139,16 @@ CREATE TABLE temp (
 CREATE INDEX temp_by_pname ON temp(pname);
 CREATE INDEX temp_by_imgpname ON temp(imgPname);
 
--- taken_results (results files already taken in, by name and digest) is made by
--- ProjectDatabase on every opening, so that databases of earlier versions get it too.
+-- Results files already taken in, by name and digest of their content, so that an
+-- intake repeated after an interruption never counts a file twice. Made when missing
+-- on every opening (see recorded_merges below).
+CREATE TABLE IF NOT EXISTS taken_results (
+    results_file TEXT COLLATE NOCASE NOT NULL,
+    digest       TEXT NOT NULL,
+    pair_lines   INTEGER NOT NULL DEFAULT 0,
+    date_time    TEXT,
+    PRIMARY KEY (results_file, digest)
+);
 
 CREATE TABLE scorelog (
     pendingID    TEXT COLLATE NOCASE,
