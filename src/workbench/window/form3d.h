@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMap>
 #include <functional>
+#include <vector>
 #include "workbench/core/workbench_session.h"
 
 class QLabel;
@@ -17,7 +18,8 @@ class MarkerControl;
 
 class Form3D : public QDialog {
 public:
-    Form3D(WorkbenchSession& session, QWidget* parent = nullptr);
+    // `screen`: the screen's size in pixels, which places the parts (form3d_layout).
+    Form3D(WorkbenchSession& session, QSize screen, QWidget* parent = nullptr);
 
     // Shows what the session holds; also closes the form once OK or Scrap ended it.
     void sync();
@@ -26,12 +28,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape must not close the window: only its close box, OK and Scrap end it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     template <class W>
     W* add(const QString& name, QWidget* parent, QRect at);
     void forward(const std::function<void()>& event);
     void drop_marker(MarkerControl* m, QPoint top_left);
+    void place_row();
 
     WorkbenchSession& s_;
     QMap<QString, QWidget*> widgets_;
@@ -40,8 +46,15 @@ private:
     PictureBox* mask_ = nullptr;
     PictureBox* cell_ = nullptr;
     QWidget* labels_ = nullptr;
+    std::vector<QWidget*> row_;  // the button row, left to right
+    double preview_scale_ = 1;
     bool syncing_ = false;
 };
+
+// Widths of the button row's controls, left to right, for the application's font.
+std::vector<int> form3d_row_widths();
+// The photo boxes' size for the extraction window on a screen of `screen` pixels.
+QSize form3d_box_size(QSize screen);
 
 // Shows the extraction window modally for one picture and returns when it closes.
 // Closing it without OK or Scrap ends the program through the UI port.
