@@ -225,6 +225,7 @@ TEST(Form3D, EveryControlFitsA1024By768ScreenAndNothingCoversThePhoto) {
 TEST(Form3D, TheLabelListIsDraggedAndTakesItsUnplacedPinsAlong) {
     SmallScreenWindow win;
     QWidget* list = win.w("SPlabels");
+    EXPECT_EQ(list->geometry().right(), win.w("Picture1")->width() - 8);  // inside the photo's top-right corner
     click(win.w("PicBoxCrop"), Qt::RightButton, QPoint(5, 5));
     click(win.w("Picture1"), Qt::LeftButton, win.at(110, kAxisY));
     // Pressed on the list and released over the photo: the list moves, and no midline
