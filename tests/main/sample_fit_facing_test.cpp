@@ -95,6 +95,18 @@ OperatorMarks marks_of(const Silhouette& s) {
     return m;
 }
 
+// The sample body model of the source tree, found beside this file or, where the
+// compiler was given relative paths, from the test program's own folder (build/bin).
+std::filesystem::path sample_model_file() {
+    const std::filesystem::path rel = "data/sample/quadruped_body_model.txt";
+    const std::filesystem::path beside = std::filesystem::path(__FILE__).parent_path() / "../.." / rel;
+    if (beside.is_absolute() && std::filesystem::exists(beside)) return beside;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && std::filesystem::exists(exe.parent_path() / "../.." / rel)) return exe.parent_path() / "../.." / rel;
+    return beside;
+}
+
 struct SampleSighting {
     sample::PatternKind kind;
     std::uint32_t seed;
@@ -105,8 +117,7 @@ TEST(SampleProjectFit, MarkedAnimalsFaceTheCameraInTheirExtracts) {
     QTemporaryDir dir;
     const QString data = dir.path() + "/";
     QDir().mkpath(data + "newpic");
-    const auto model =
-        std::filesystem::path(__FILE__).parent_path() / "../../data/sample/quadruped_body_model.txt";
+    const auto model = sample_model_file();
     ASSERT_TRUE(QFile::copy(QString::fromStdString(model.string()), data + "quadruped_body_model.txt"));
 
     SharedState state;

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
@@ -27,27 +26,6 @@ QPoint marker_corner(QPointF point) {
 }
 QString bg(QRgb c) { return QStringLiteral("background-color: %1;").arg(QColor::fromRgb(c).name()); }
 
-// The button row, left to right, with every caption each control can show.
-struct RowControl {
-    const char* name;
-    std::vector<const char*> captions;
-};
-const std::vector<RowControl>& row_controls() {
-    static const std::vector<RowControl> row = {
-        {"txtAngle", {"65"}},          {"CmdRetrieve", {"Retrieve"}},
-        {"CmdSample", {"Sample"}},     {"CmdInitFit", {"Continue", "Initial Fit"}},
-        {"CmdFit", {"Fit"}},           {"cmdExtract", {"Extract"}},
-        {"cmdOK", {"OK"}},             {"chkTagged", {"tagged?"}},
-        {"CmdToggleMask", {"Show Mask", "Hide Mask"}},
-        {"CmdToggleControls", {"Hide Pins", "Show Pins"}},
-        {"CmdToggleModel", {"Hide Model", "Show Model"}},
-        {"OptionTop", {"right"}},      {"OptionBot", {"left"}},
-        {"CmdUndo", {"Undo"}},         {"chkLockPitch", {"lock pitch"}},
-        {"cmdScrap", {"Scrap"}},
-    };
-    return row;
-}
-
 // A plain face the system has, a little larger than the window's text.
 QFont prompt_font() {
     QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -55,25 +33,6 @@ QFont prompt_font() {
     return f;
 }
 }  // namespace
-
-std::vector<int> form3d_row_widths() {
-    const QFontMetrics fm(QApplication::font());
-    std::vector<int> widths;
-    for (const RowControl& c : row_controls()) {
-        const QString name = QString::fromLatin1(c.name);
-        int text = 0;
-        for (const char* cap : c.captions) text = std::max(text, fm.horizontalAdvance(QString::fromLatin1(cap)));
-        if (name == QLatin1String("txtAngle"))
-            widths.push_back(std::max(40, text + 16));
-        else if (name.startsWith(QLatin1String("chk")) || name.startsWith(QLatin1String("Option")))
-            widths.push_back(text + 30);  // the box or circle before the text
-        else
-            widths.push_back(std::max(44, text + 22));
-    }
-    return widths;
-}
-
-QSize form3d_box_size(QSize screen) { return form3d_layout(screen, form3d_row_widths()).box; }
 
 template <class W>
 W* Form3D::add(const QString& name, QWidget* parent, QRect at) {

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <functional>
 #include <vector>
+#include "form3d_layout.h"
 #include "workbench/core/workbench_session.h"
 
 class QLabel;
@@ -50,11 +51,6 @@ private:
     double preview_scale_ = 1;
     bool syncing_ = false;
 };
-
-// Widths of the button row's controls, left to right, for the application's font.
-std::vector<int> form3d_row_widths();
-// The photo boxes' size for the extraction window on a screen of `screen` pixels.
-QSize form3d_box_size(QSize screen);
 
 // Shows the extraction window modally for one picture and returns when it closes.
 // Closing it without OK or Scrap ends the program through the UI port.

@@ -1,9 +1,47 @@
 #include "form3d_layout.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <algorithm>
 #include "workbench/core/workbench_session.h"
 
 namespace tavrin::workbench {
+
+const std::vector<RowControl>& row_controls() {
+    static const std::vector<RowControl> row = {
+        {"txtAngle", {"65"}},          {"CmdRetrieve", {"Retrieve"}},
+        {"CmdSample", {"Sample"}},     {"CmdInitFit", {"Continue", "Initial Fit"}},
+        {"CmdFit", {"Fit"}},           {"cmdExtract", {"Extract"}},
+        {"cmdOK", {"OK"}},             {"chkTagged", {"tagged?"}},
+        {"CmdToggleMask", {"Show Mask", "Hide Mask"}},
+        {"CmdToggleControls", {"Hide Pins", "Show Pins"}},
+        {"CmdToggleModel", {"Hide Model", "Show Model"}},
+        {"OptionTop", {"right"}},      {"OptionBot", {"left"}},
+        {"CmdUndo", {"Undo"}},         {"chkLockPitch", {"lock pitch"}},
+        {"cmdScrap", {"Scrap"}},
+    };
+    return row;
+}
+
+std::vector<int> form3d_row_widths() {
+    const QFontMetrics fm(QApplication::font());
+    std::vector<int> widths;
+    for (const RowControl& c : row_controls()) {
+        const QString name = QString::fromLatin1(c.name);
+        int text = 0;
+        for (const char* cap : c.captions) text = std::max(text, fm.horizontalAdvance(QString::fromLatin1(cap)));
+        if (name == QLatin1String("txtAngle"))
+            widths.push_back(std::max(40, text + 16));
+        else if (name.startsWith(QLatin1String("chk")) || name.startsWith(QLatin1String("Option")))
+            widths.push_back(text + 30);  // the box or circle before the text
+        else
+            widths.push_back(std::max(44, text + 22));
+    }
+    return widths;
+}
+
+QSize form3d_box_size(QSize screen) { return form3d_layout(screen, form3d_row_widths()).box; }
+
 
 std::vector<QRect> flow_row(const std::vector<int>& widths, int width) {
     std::vector<QRect> out;

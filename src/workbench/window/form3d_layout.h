@@ -17,6 +17,17 @@ inline constexpr int kGap = 6;
 // Height a window manager's frame and title take from the screen.
 inline constexpr int kFrameAllowance = 32;
 
+// The button row, left to right, with every caption each control can show.
+struct RowControl {
+    const char* name;
+    std::vector<const char*> captions;
+};
+const std::vector<RowControl>& row_controls();
+// Widths of the button row's controls, left to right, for the application's font.
+std::vector<int> form3d_row_widths();
+// The photo boxes' size for the extraction window on a screen of `screen` pixels.
+QSize form3d_box_size(QSize screen);
+
 // The button row's places for controls of these widths, in order, wrapped at `width`.
 std::vector<QRect> flow_row(const std::vector<int>& widths, int width);
 // Rows the flow needs.
