@@ -11,6 +11,7 @@
 #include <filesystem>
 #include "main/sample/synthetic_animal.h"
 #include "support/scripted_ui_port.h"
+#include "support/source_tree.h"
 #include "workbench/core/workbench_session.h"
 
 namespace tavrin::testing {
@@ -95,18 +96,6 @@ OperatorMarks marks_of(const Silhouette& s) {
     return m;
 }
 
-// The sample body model of the source tree, found beside this file or, where the
-// compiler was given relative paths, from the test program's own folder (build/bin).
-std::filesystem::path sample_model_file() {
-    const std::filesystem::path rel = "data/sample/quadruped_body_model.txt";
-    const std::filesystem::path beside = std::filesystem::path(__FILE__).parent_path() / "../.." / rel;
-    if (beside.is_absolute() && std::filesystem::exists(beside)) return beside;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec && std::filesystem::exists(exe.parent_path() / "../.." / rel)) return exe.parent_path() / "../.." / rel;
-    return beside;
-}
-
 struct SampleSighting {
     sample::PatternKind kind;
     std::uint32_t seed;
@@ -117,7 +106,7 @@ TEST(SampleProjectFit, MarkedAnimalsFaceTheCameraInTheirExtracts) {
     QTemporaryDir dir;
     const QString data = dir.path() + "/";
     QDir().mkpath(data + "newpic");
-    const auto model = sample_model_file();
+    const auto model = source_tree_file("data/sample/quadruped_body_model.txt");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(model.string()), data + "quadruped_body_model.txt"));
 
     SharedState state;
