@@ -8,6 +8,10 @@ namespace tavrin::morphan {
 namespace {
 
 constexpr int kCurveSamples = 48;
+constexpr int kFacingSections = 3;
+// The back's normal may turn this far past the view's edge (z of the unit normal).
+constexpr double kFacingLimit = 0.1;
+constexpr double kFacingWeight = 20;
 
 double root_weight(double scale, double thousandths) {
     const double w = scale * thousandths / 1000.0;
@@ -195,6 +199,7 @@ int FitProblem::residual_count(const Links& links) const {
     n += std::max(0, layout_.segments[0] - 1) + 1;  // bend stiffness and heading gauge
     n += layout_.segments[1] + layout_.segments[2] + layout_.segments[3];
     n += 1;  // scale
+    n += kFacingSections;
     return n;
 }
 
@@ -244,6 +249,18 @@ void FitProblem::residuals(const FitRecord& record, const Links& links, Eigen::V
         }
     }
     r[i++] = unit * std::sqrt(weights_.mag) * (p[kScale] - scale_prior_) / scale_prior_;
+
+    // The operator marked the dorsal midline on the photograph, so the back faces the
+    // camera or at most shows its edge (a flank view). A pose that turns it away (the
+    // body seen from behind, belly up) outlines the same animal but samples its hidden
+    // side; it is held back hard, whatever the start roll or pitch.
+    const double y0 = body.y_first(), y1 = body.y_last();
+    const double facing_unit = std::max(marks_.midline_length, 20.0) / 20.0;
+    for (int k = 0; k < kFacingSections; ++k) {
+        const double y = y0 + (k + 1.0) / (kFacingSections + 1) * (y1 - y0);
+        const double away = body.normal(y, 0.0).z() - kFacingLimit;
+        r[i++] = away > 0 ? kFacingWeight * facing_unit * away : 0.0;
+    }
 }
 
 double FitProblem::step_for(int param, double value) const {

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include "workbench/body_model_file.h"
+#include "support/source_tree.h"
 
 namespace tavrin {
 namespace {
 
 const std::string kSample =
-    std::string(TAVRIN_SAMPLE_MODEL);
+    testing::source_tree_file("data/sample/quadruped_body_model.txt").string();
 
 // A small complete file, LF line ends.
 const char* kPlain =

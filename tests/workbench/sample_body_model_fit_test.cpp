@@ -5,6 +5,7 @@
 #include <filesystem>
 #include "outside/morphan/body_scene.h"
 #include "workbench/body_model_file.h"
+#include "support/source_tree.h"
 
 namespace tavrin::testing {
 namespace {
@@ -16,7 +17,7 @@ TEST(SampleBodyModel, ReaderFeedsAFitThatFindsTheAnimal) {
     KnownPoints kp{};
     ExtractRegion region;
     std::array<std::string, 12> names;
-    const auto path = std::filesystem::path(TAVRIN_SAMPLE_MODEL);
+    const auto path = testing::source_tree_file("data/sample/quadruped_body_model.txt");
     const auto read = read_body_model_file(path.string());
     ASSERT_TRUE(read.ok) << read.error;
     BodyModelTargets targets{st, region, params.data(), names, kp};

@@ -11,12 +11,13 @@
 #include <cmath>
 #include <filesystem>
 #include "shared/shared_state.h"
+#include "support/source_tree.h"
 
 namespace tavrin::testing {
 
 inline QString sample_model_path() {
     return QString::fromStdString(
-        std::string(TAVRIN_SAMPLE_MODEL));
+        source_tree_file("data/sample/quadruped_body_model.txt").string());
 }
 
 // The animal lies along y = 320, tail at x = 100, snout at x = 860, in a 960 x 640 photo.

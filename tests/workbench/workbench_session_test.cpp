@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QLineF>
+#include <cmath>
 #include "support/scripted_ui_port.h"
 #include "workbench/core/colours.h"
 #include "workbench/core/prompts.h"
@@ -38,8 +40,9 @@ struct SessionRun {
     void note() {
         if (prompts.empty() || prompts.back() != prompt_now()) prompts.push_back(prompt_now());
     }
+    QSize box{960, 640};
     bool load() {
-        const bool ok = s.load(picture(), QSize(960, 640), [this](const ExtractFields& f) {
+        const bool ok = s.load(picture(), box, [this](const ExtractFields& f) {
             written.push_back(f);
             return QString();
         });
@@ -157,6 +160,97 @@ TEST(WorkbenchSession, ManualEdgesFitExtractAndAccept) {
     EXPECT_TRUE(r.project.state.extract.scrapped);
 }
 
+// Crop, midline, edges, both fits and Extract at the run's box size.
+void mark_fit_extract(SessionRun& r) {
+    const double f = r.box.width() / 960.0;
+    r.s.crop_mouse_down(Button::Right, 5, 5);
+    for (int x : {110, 300, 500, 700, 850}) r.s.picture_mouse_up(Button::Left, x * f, (kAxisY + (x == 500 ? 4 : 0)) * f);
+    r.s.init_fit_click();
+    r.s.select_option("OptionBot");
+    for (int x : {250, 450, 650}) r.s.picture_mouse_up(Button::Left, x * f, (kAxisY - body_half_width(x)) * f);
+    r.s.select_option("OptionTop");
+    for (int x : {250, 450, 650}) r.s.picture_mouse_up(Button::Left, x * f, (kAxisY + body_half_width(x)) * f);
+    r.s.init_fit_click();
+    r.s.fit_click();
+    r.s.extract_click();
+}
+
+// Pearson correlation of two extracts over the cells both leave open.
+double agreement(const Extract& a, const Extract& b, int cols, int rows) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    int n = 0;
+    for (int i = 1; i <= cols; ++i)
+        for (int j = 1; j <= rows; ++j) {
+            if (a.mask(i, j) != 0 || b.mask(i, j) != 0) continue;
+            const double x = a.values(i, j), y = b.values(i, j);
+            sa += x, sb += y, saa += x * x, sbb += y * y, sab += x * y, ++n;
+        }
+    if (n < 2) return 0;
+    const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    return cov / std::sqrt(va * vb);
+}
+
+TEST(WorkbenchSession, RetrieveAtAnotherBoxSizeGivesTheSameMarksAndExtract) {
+    SessionRun r;
+    ASSERT_TRUE(r.load());
+    mark_fit_extract(r);
+    const KnownPoints marked = r.s.known_points();
+    const Extract first = r.project.state.extract;
+    r.s.fit_click();  // a Fit after Extract: OK saves the resampled edges, the bottom one tail first
+    r.s.ok_click();
+    ASSERT_TRUE(r.s.closed());
+
+    // The same cell on a smaller screen.
+    r.box = QSize(720, 480);
+    ASSERT_TRUE(r.load());
+    r.s.retrieve_click();
+    const KnownPoints& kp = r.s.known_points();
+    ASSERT_EQ(kp.midline.count, marked.midline.count);
+    for (int i = 0; i < kp.midline.count; ++i) {
+        EXPECT_NEAR(kp.midline.x[i] * 960.0 / 720, marked.midline.x[i], 1.5) << i;
+        EXPECT_NEAR(kp.midline.y[i] * 960.0 / 720, marked.midline.y[i], 1.5) << i;
+    }
+    // The edges start at their nose anchors, as a fresh marking's do.
+    const QPointF nose(kp.midline.x[kp.midline.count - 1], kp.midline.y[kp.midline.count - 1]);
+    for (const auto* e : {&r.s.top_edge(), &r.s.bottom_edge()})
+        EXPECT_LT(QLineF(e->marker[0], nose).length(), QLineF(e->marker[e->count - 1], nose).length());
+
+    r.s.init_fit_click();
+    // The bottom edge runs one way only: no fold back to the tail.
+    int turns = 0;
+    for (int i = 2; i < 20; ++i) {
+        const double a = kp.bottom.x[i - 1] - kp.bottom.x[i - 2], b = kp.bottom.x[i] - kp.bottom.x[i - 1];
+        turns += a * b < 0;
+    }
+    EXPECT_EQ(turns, 0);
+    r.s.fit_click();
+    r.s.extract_click();
+    const Extract& again = r.project.state.extract;
+    int same_mask = 0;
+    for (int a = 1; a <= 64; ++a)
+        for (int b = 1; b <= 128; ++b) same_mask += (first.mask(a, b) == 0) == (again.mask(a, b) == 0);
+    EXPECT_GT(same_mask, 64 * 128 * 95 / 100);
+    EXPECT_GT(agreement(first, again, 64, 128), 0.9);
+}
+
+TEST(WorkbenchSession, OkOnAnAlmostFullyMaskedExtractAsksFirst) {
+    SessionRun r;
+    ASSERT_TRUE(r.load());
+    r.s.set_text("txtAngle", "1");  // hardly any cell is seen that squarely
+    mark_fit_extract(r);
+    r.ui.answers = {MsgResult::No};
+    r.s.ok_click();
+    ASSERT_EQ(r.ui.boxes.size(), 1u);
+    EXPECT_EQ(r.ui.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_FALSE(r.s.closed());
+    EXPECT_FALSE(r.project.state.extract.accepted);
+    r.s.set_text("txtAngle", "65");
+    r.s.extract_click();
+    r.s.ok_click();  // a sound extract is accepted without a question
+    EXPECT_EQ(r.ui.boxes.size(), 1u);
+    EXPECT_TRUE(r.s.closed());
+}
+
 TEST(WorkbenchSession, ContinueWithoutMidlineAsksForIt) {
     SessionRun r;
     ASSERT_TRUE(r.load());
@@ -232,6 +326,13 @@ TEST(WorkbenchSession, ShadeSamplingClassifiesTheMaskAndPaintingUndoes) {
     r.s.fit_click();
     r.s.extract_click();
     EXPECT_EQ(r.s.class_count(), 2);
+    // The classification drew the sampling band on the photo just before the samples
+    // were read; the extract is still the one of the photo alone, as a second Extract
+    // (no classification, no band) gives it.
+    const Extract first = r.project.state.extract;
+    r.s.extract_click();
+    EXPECT_TRUE(first.values == r.project.state.extract.values);
+    EXPECT_TRUE(first.mask == r.project.state.extract.mask);
     EXPECT_TRUE(r.s.control("CmdToggleMask").visible);
     const QImage& mask = r.s.class_mask();
     int dark = 0, light = 0;

@@ -54,6 +54,8 @@ inline constexpr int kMarkerSize = 9;
 inline constexpr int kMidlineMarkers = 75;
 inline constexpr int kPins = 8;
 inline constexpr QPointF kLabelListAt{872, 24};
+// OK asks before accepting an extract with fewer unmasked cells than this share.
+inline constexpr double kMinUnmaskedShare = 0.05;
 
 QString control_array_name(const char* name, int index);
 
@@ -165,6 +167,7 @@ private:
     QRgb paint_colour() const;
     int selected_sample_class() const;
     bool save_drawing(QString& error);
+    bool confirm_mostly_masked();
     QString write_drawing(QString& error);
 
     SharedState& state_;
@@ -205,6 +208,8 @@ private:
     std::optional<UndoSnapshot> undo_;
     QPoint mask_point_, photo_point_;
     double centre_view_angle_ = 0;
+    int extract_cells_ = 0;   // cells of the last extract's grid
+    int extract_masked_ = 0;  // of them masked
 
     // window flags
     bool midline_phase_ = true;

@@ -1,25 +1,37 @@
 #include "form3d.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
+#include "form3d_layout.h"
+#include "panel_drag.h"
 #include "picture_box.h"
 
 namespace tavrin::workbench {
 namespace {
-constexpr int kTop = 32;  // the photo boxes start below the button row
 const double kQuarter = kMarkerSize / 4.0;
 
 QPoint marker_corner(QPointF point) {
     return QPoint(int(std::lrint(point.x() - kQuarter)), int(std::lrint(point.y() - kQuarter)));
 }
 QString bg(QRgb c) { return QStringLiteral("background-color: %1;").arg(QColor::fromRgb(c).name()); }
+
+// A plain face the system has, a little larger than the window's text.
+QFont prompt_font() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setPointSize(12);
+    return f;
+}
 }  // namespace
 
 template <class W>
@@ -31,16 +43,23 @@ W* Form3D::add(const QString& name, QWidget* parent, QRect at) {
     return w;
 }
 
-Form3D::Form3D(WorkbenchSession& session, QWidget* parent) : QDialog(parent), s_(session) {
+Form3D::Form3D(WorkbenchSession& session, QSize screen, QWidget* parent) : QDialog(parent), s_(session) {
     setObjectName(QStringLiteral("Form3D"));
     setWindowTitle(QStringLiteral("Tavrin V1.10"));
     setModal(true);
-    const QSize box = s_.box_size();
-    resize(std::max(1270, box.width() + 10), kTop + box.height() + 40);
+    const Form3DLayout layout = form3d_layout(screen, form3d_row_widths());
+    // The session's box was sized for this screen when the picture was loaded.
+    const QSize box = s_.box_size().isEmpty() ? layout.box : s_.box_size();
+    const int top = layout.photo_top;
+    const int column = std::max(0, layout.window.width() - box.width() - 2 * kGap);
+    preview_scale_ = std::clamp(double(column) / kPreviewSide, 0.5, 1.0);
+    const int preview_side = int(kPreviewSide * preview_scale_);
+    resize(std::max(layout.window.width(), box.width() + 2 * kGap + preview_side),
+           std::max(layout.window.height(), top + box.height() + kPromptHeight + 4));
 
     // Photo boxes.
     crop_ = new PictureBox(QStringLiteral("PicBoxCrop"), this);
-    crop_->setGeometry(0, kTop, box.width(), box.height());
+    crop_->setGeometry(0, top, box.width(), box.height());
     widgets_.insert(crop_->objectName(), crop_);
     crop_->on_press = [this](Button b, double x, double y) { forward([&] { s_.crop_mouse_down(b, x, y); }); };
     auto* label1 = add<QLabel>(QStringLiteral("Label1"), crop_, QRect(0, 0, 425, 17));
@@ -49,7 +68,7 @@ Form3D::Form3D(WorkbenchSession& session, QWidget* parent) : QDialog(parent), s_
     for (const char* hidden : {"PicBoxOriginal", "PicEraseStore"}) add<QWidget>(hidden, this, QRect(0, 0, 1, 1))->hide();
 
     picture_ = new PictureBox(QStringLiteral("Picture1"), this);
-    picture_->setGeometry(0, kTop, box.width(), box.height());
+    picture_->setGeometry(0, top, box.width(), box.height());
     widgets_.insert(picture_->objectName(), picture_);
     picture_->on_press = [this](Button b, double x, double y) { forward([&] { s_.picture_mouse_down(b, x, y); }); };
     picture_->on_move = [this](std::optional<Button> b, double x, double y) {
@@ -58,19 +77,25 @@ Form3D::Form3D(WorkbenchSession& session, QWidget* parent) : QDialog(parent), s_
     picture_->on_release = [this](Button b, double x, double y) { forward([&] { s_.picture_mouse_up(b, x, y); }); };
 
     mask_ = new PictureBox(QStringLiteral("PicDiscrim"), this);
-    mask_->setGeometry(0, kTop, box.width(), box.height());
+    mask_->setGeometry(0, top, box.width(), box.height());
     widgets_.insert(mask_->objectName(), mask_);
     mask_->on_press = [this](Button b, double x, double y) { forward([&] { s_.mask_mouse_down(b, x, y); }); };
     mask_->on_move = [this](std::optional<Button> b, double x, double y) { forward([&] { s_.mask_mouse_move(b, x, y); }); };
 
+    // The extract preview in its own column beside the photo, never over it.
     cell_ = new PictureBox(QStringLiteral("PictureCell"), this);
-    cell_->setGeometry(std::max(0, box.width() - 262), kTop + 5, 257, 257);
+    cell_->setGeometry(box.width() + kGap, top, preview_side, preview_side);
+    cell_->set_scale(preview_scale_);
     widgets_.insert(cell_->objectName(), cell_);
 
     // The label list and the two panels inside the marking box.
     labels_ = add<QFrame>(QStringLiteral("SPlabels"), picture_,
                           QRect(QPoint(int(kLabelListAt.x()), int(kLabelListAt.y())), QSize(121, 185)));
     labels_->setStyleSheet(QStringLiteral("background-color: white;"));
+    // Dragged onto another place of the photo, the list takes the unplaced pins along.
+    new PanelDrag(labels_, [this](QPoint top_left) {
+        forward([&] { s_.drop_on_picture(QStringLiteral("SPlabels"), top_left.x(), top_left.y()); });
+    });
     for (int i = 0; i < kPins; ++i) {
         auto* row = new QLabel(labels_);
         row->setObjectName(control_array_name("Label1", i));
@@ -80,10 +105,12 @@ Form3D::Form3D(WorkbenchSession& session, QWidget* parent) : QDialog(parent), s_
     }
     auto* paint_panel = add<QFrame>(QStringLiteral("PicPaintContainer"), picture_, QRect(8, 8, 130, 50));
     paint_panel->setStyleSheet(QStringLiteral("background-color: #f0f0f0;"));
+    new PanelDrag(paint_panel);
     const char* paint_options[] = {"OptPaint(0)", "OptPaint(1)"};
     for (int k = 0; k < 2; ++k) add<QRadioButton>(paint_options[k], paint_panel, QRect(4, 4 + 22 * k, 120, 20));
     auto* sample_panel = add<QFrame>(QStringLiteral("PicSampleContainer"), picture_, QRect(8, 64, 220, 190));
     sample_panel->setStyleSheet(QStringLiteral("background-color: #f0f0f0;"));
+    new PanelDrag(sample_panel);
     for (int k = 1; k <= 3; ++k) {
         add<QRadioButton>(control_array_name("OptSample", k), sample_panel, QRect(4, 4 + 24 * (k - 1), 150, 20));
         add<QLabel>(control_array_name("PicSampled", k), sample_panel, QRect(158, 4 + 24 * (k - 1), 18, 18));
@@ -103,14 +130,8 @@ Form3D::Form3D(WorkbenchSession& session, QWidget* parent) : QDialog(parent), s_
     add<QPushButton>(QStringLiteral("CmdRestart"), sample_panel, QRect(4, 110, 80, 26));
     add<QPushButton>(QStringLiteral("CmdSampleFinish"), sample_panel, QRect(90, 110, 80, 26));
 
-    // The button row, left to right.
-    int x = 4;
-    auto next = [&](int w) {
-        const QRect r(x, 4, w, 24);
-        x += w + 4;
-        return r;
-    };
-    auto* angle = add<QLineEdit>(QStringLiteral("txtAngle"), this, next(40));
+    // The button row, left to right; place_row() gives the places.
+    auto* angle = add<QLineEdit>(QStringLiteral("txtAngle"), this, QRect());
     connect(angle, &QLineEdit::textEdited, this, [this](const QString& t) { forward([&] { s_.set_text("txtAngle", t); }); });
     const std::pair<const char*, std::function<void()>> buttons[] = {
         {"CmdRetrieve", [this] { s_.retrieve_click(); }},       {"CmdSample", [this] { s_.sample_click(); }},
@@ -125,12 +146,13 @@ Form3D::Form3D(WorkbenchSession& session, QWidget* parent) : QDialog(parent), s_
     for (const auto& [name, action] : buttons) {
         const QString n = QString::fromLatin1(name);
         if (n.startsWith("chk")) {
-            auto* cb = add<QCheckBox>(n, this, next(90));
+            auto* cb = add<QCheckBox>(n, this, QRect());
             connect(cb, &QCheckBox::clicked, this, [this, n](bool on) { forward([&] { s_.set_checked(n, on); }); });
         } else if (n.startsWith("Option")) {
-            add<QRadioButton>(n, this, next(60))->installEventFilter(this);
+            add<QRadioButton>(n, this, QRect())->installEventFilter(this);
         } else {
-            auto* b = add<QPushButton>(n, this, next(n.size() > 12 ? 100 : 78));
+            auto* b = add<QPushButton>(n, this, QRect());
+            b->setAutoDefault(false);  // Return must not press a button the operator did not choose
             connect(b, &QPushButton::clicked, this, [this, action] { forward(action); });
         }
     }
@@ -146,9 +168,14 @@ Form3D::Form3D(WorkbenchSession& session, QWidget* parent) : QDialog(parent), s_
         }
     }
 
-    auto* prompt = add<QLabel>(QStringLiteral("LabInstruct"), this, QRect(0, kTop + box.height(), 1265, 33));
+    for (const RowControl& rc : row_controls()) row_.push_back(widgets_.value(QString::fromLatin1(rc.name)));
+    place_row();
+
+    auto* prompt = add<QLabel>(QStringLiteral("LabInstruct"), this,
+                               QRect(0, top + box.height(), width(), kPromptHeight));
     prompt->setStyleSheet(QStringLiteral("color: blue;"));
-    prompt->setFont(QFont(QStringLiteral("Comic Sans MS"), 12));
+    prompt->setFont(prompt_font());
+    prompt->setWordWrap(true);
 
     // Markers and pins over the marking box.
     auto make_marker = [&](const QString& name) {
@@ -170,6 +197,26 @@ Form3D::Form3D(WorkbenchSession& session, QWidget* parent) : QDialog(parent), s_
     mask_->raise();
     cell_->raise();
     sync();
+}
+
+void Form3D::place_row() {
+    const std::vector<QRect> places = flow_row(form3d_row_widths(), width());
+    for (size_t i = 0; i < row_.size() && i < places.size(); ++i)
+        if (row_[i]) row_[i]->setGeometry(places[i]);
+}
+
+void Form3D::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!row_.empty()) place_row();
+    if (QWidget* prompt = widgets_.value(QStringLiteral("LabInstruct"))) prompt->resize(width(), prompt->height());
+}
+
+void Form3D::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Form3D::forward(const std::function<void()>& event) {
@@ -235,9 +282,9 @@ void Form3D::sync() {
 
 void run_extraction_window(WorkbenchSession& session, UiPort& ui, const ImageRecord& record, RecordWriter writer,
                            QSize screen, QWidget* parent) {
-    session.load(record, picture_box_size(screen), std::move(writer));
+    session.load(record, form3d_box_size(screen), std::move(writer));
     {
-        Form3D form(session, parent);
+        Form3D form(session, screen, parent);
         form.setWindowState(Qt::WindowMaximized);
         if (!session.closed()) form.exec();
     }

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QMap>
 #include <functional>
+#include <vector>
+#include "form3d_layout.h"
 #include "workbench/core/workbench_session.h"
 
 class QLabel;
@@ -17,7 +19,8 @@ class MarkerControl;
 
 class Form3D : public QDialog {
 public:
-    Form3D(WorkbenchSession& session, QWidget* parent = nullptr);
+    // `screen`: the screen's size in pixels, which places the parts (form3d_layout).
+    Form3D(WorkbenchSession& session, QSize screen, QWidget* parent = nullptr);
 
     // Shows what the session holds; also closes the form once OK or Scrap ended it.
     void sync();
@@ -26,12 +29,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape must not close the window: only its close box, OK and Scrap end it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     template <class W>
     W* add(const QString& name, QWidget* parent, QRect at);
     void forward(const std::function<void()>& event);
     void drop_marker(MarkerControl* m, QPoint top_left);
+    void place_row();
 
     WorkbenchSession& s_;
     QMap<QString, QWidget*> widgets_;
@@ -40,6 +47,8 @@ private:
     PictureBox* mask_ = nullptr;
     PictureBox* cell_ = nullptr;
     QWidget* labels_ = nullptr;
+    std::vector<QWidget*> row_;  // the button row, left to right
+    double preview_scale_ = 1;
     bool syncing_ = false;
 };
 

@@ -29,7 +29,13 @@ void PictureBox::set_image(const QImage& img) {
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    if (!image_.isNull()) p.drawImage(0, 0, image_);
+    if (image_.isNull()) return;
+    if (scale_ == 1) {
+        p.drawImage(0, 0, image_);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, image_.width() * scale_, image_.height() * scale_), image_);
+    }
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
@@ -75,8 +81,11 @@ void MarkerControl::mouseMoveEvent(QMouseEvent* e) {
 
 void MarkerControl::mouseReleaseEvent(QMouseEvent*) {
     dragging_ = false;
+    // The release redraws the window from the session, which puts the control back on
+    // its old point: the drop point is taken first.
+    const QPoint dropped_at = pos();
     if (on_release) on_release(this);
-    if (on_drop) on_drop(this, pos());
+    if (on_drop) on_drop(this, dropped_at);
 }
 
 }  // namespace tavrin::workbench

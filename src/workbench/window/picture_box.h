@@ -16,6 +16,8 @@ public:
 
     explicit PictureBox(const QString& name, QWidget* parent);
     void set_image(const QImage& img);
+    // Drawn smaller than its pixels (the extract preview on a narrow screen).
+    void set_scale(double s) { scale_ = s; }
 
     Press on_press, on_release;
     Move on_move;
@@ -28,6 +30,7 @@ protected:
 
 private:
     QImage image_;
+    double scale_ = 1;
 };
 
 Button to_button(Qt::MouseButton b);

@@ -1,0 +1,13 @@
+#pragma once
+// A file of the source tree (data/sample/...) for tests that read one, by the absolute
+// source folder the build was configured with: __FILE__ may be relative (a compiler cache
+// rewrites paths) and tests run from their own folders.
+#include <filesystem>
+
+namespace tavrin::testing {
+
+inline std::filesystem::path source_tree_file(const std::filesystem::path& relative) {
+    return std::filesystem::path(TAVRIN_SOURCE_DIR) / relative;
+}
+
+}  // namespace tavrin::testing
