@@ -5,7 +5,7 @@
 // file and taking it in (the database is a real project database).
 //
 //   compare_library_bench [--library N,N...] [--kinds stripes,dots] [--threads N,N...]
-//                         [--batch 200x1000] [--folder DIR]
+//                         [--batch 200x1000] [--drivers new,old,keys] [--folder DIR]
 //
 // The library holds 40 distinct sightings (20 animals, two each) under many names, so
 // every pair costs what a real pair costs. Files are made once per kind in a temporary
@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QList<int> libraries{1000, 10000};
     QStringList kinds{"stripes", "dots"};
+    QStringList drivers{"new", "old", "keys"};
     QList<int> thread_counts{1, 0};
     int batch_pending = 200, batch_library = 1000;
     QString folder;
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--library") libraries = numbers(args[i + 1]);
         else if (args[i] == "--kinds") kinds = args[i + 1].split(',');
+        else if (args[i] == "--drivers") drivers = args[i + 1].split(',');
         else if (args[i] == "--threads") thread_counts = numbers(args[i + 1]);
         else if (args[i] == "--batch") {
             const QStringList b = args[i + 1].split('x');
@@ -188,19 +190,20 @@ int main(int argc, char** argv) {
             for (int threads : thread_counts) {
                 double total = 0;
                 QString line;
-                for (const char* which : {"new", "old", "keys"}) {
+                for (const QString& which : drivers) {
                     // First run reads cold copies (none yet), second the warm ones.
                     const double first = time_driver(p, kind, which, threads);
                     const double again = time_driver(p, kind, which, threads);
                     total += again;
                     line += QStringLiteral("  %1 %2 s (first run %3 s)").arg(which).arg(again, 0, 'f', 2).arg(first, 0, 'f', 2);
                 }
-                std::printf("%s, %d pending x %d library, threads %d:%s  -> all three %.2f s\n", qPrintable(kind_name),
+                std::printf("%s, %d pending x %d library, threads %d:%s  -> together %.2f s\n", qPrintable(kind_name),
                             pending, library, threads == 0 ? cores : threads, qPrintable(line), total);
                 std::fflush(stdout);
             }
         };
-        for (int library : libraries) run_case(1, library);
+        for (int library : libraries)
+            if (library > 0) run_case(1, library);
         if (batch_pending > 0) run_case(batch_pending, batch_library);
     }
     return 0;

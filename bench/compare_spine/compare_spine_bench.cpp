@@ -83,10 +83,12 @@ void bench_intake() {
     open_filled_database(dir, db, "HD", "Head");
 
     // Every pending cell against every other cell, both blocks, random scores.
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> score(-0.2, 1.0);
     long long lines = 0;
-    {
+    auto write_file = [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> score(-0.2, 1.0);
+        lines = 0;
+        QFile::remove(dir.path() + "/HeadMc_results.txt");  // the writer appends
         ResultsFileWriter w(dir.path() + "/HeadMc_results.txt");
         w.write_header(ResultsBlock::PendingPending);
         for (int p = 1; p < 200; ++p)
@@ -95,7 +97,8 @@ void bench_intake() {
         for (int p = 1; p <= 200; ++p)
             for (int q = 201; q <= 2000; ++q, ++lines) w.write_pair(cell_name(p, "HD"), cell_name(q, "HD"), score(rng));
         w.close();
-    }
+    };
+    write_file(7);
 
     SharedState state;
     SilentUi ui;
@@ -112,12 +115,20 @@ void bench_intake() {
         std::printf("  (CPU: reading, digesting and resolving the file without the lock %.3f s, %zu pairs)\n",
                     t1.cpu_s(), plan.pairs.size());
     }
-    Timer t;
-    IntakeReport r = add_results_to_tables(run, "Head", "M", "c");
-    double s = t.cpu_s(), w = t.wall_s();
-    std::printf("intake: %lld lines (%lld pretemp rows, %lld temp rows): CPU %.3f s, %.0f lines/s, %.2f us/line "
-                "(wall %.3f s, %.0f lines/s)\n",
-                lines, r.stored, r.candidates, s, double(lines) / s, s * 1e6 / double(lines), w, double(lines) / w);
+    // The second file meets a temp table that the first has filled: the cost per line
+    // must stay.
+    for (unsigned seed : {7u, 8u, 9u}) {
+        if (seed != 7) write_file(seed);
+        QSqlQuery count(db.connection());
+        const long long temp_before = count.exec("SELECT count(*) FROM temp") && count.next() ? count.value(0).toLongLong() : -1;
+        Timer t;
+        IntakeReport r = add_results_to_tables(run, "Head", "M", "c");
+        double s = t.cpu_s(), w = t.wall_s();
+        std::printf("intake %u: %lld lines (%lld positive, %lld temp rows added to %lld): CPU %.3f s, %.0f lines/s, "
+                    "%.2f us/line (wall %.3f s, %.0f lines/s)\n",
+                    seed - 6, lines, r.stored, r.candidates, temp_before, s, double(lines) / s, s * 1e6 / double(lines),
+                    w, double(lines) / w);
+    }
 }
 
 void bench_legcode_scores() {

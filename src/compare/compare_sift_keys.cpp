@@ -74,7 +74,8 @@ void SiftStep::compare(StepInput& in) {
     const QString& letter = run.state.algy_letters.compsift;
 
     SiftKeySet pending;
-    const size_t looked_at = FillArraysSift(in.pending, 0, in.batch_size, data_folder, pending, &run.workers());
+    const auto pump = [&run] { run.ui.pump_events(); };
+    const size_t looked_at = FillArraysSift(in.pending, 0, in.batch_size, data_folder, pending, &run.workers(), pump);
     // Cells past the batch that stood in for ones without key files are compared too:
     // they get their distribution rows and move on with the batch.
     for (size_t k = size_t(in.batch_size); k < looked_at; ++k) {
@@ -102,7 +103,7 @@ void SiftStep::compare(StepInput& in) {
     size_t next = 0;
     for (int batch = 1; next < library.size(); ++batch) {
         SiftKeySet lib;
-        next = FillArraysSift(library, next, kSiftLibraryBatch, data_folder, lib, &run.workers());
+        next = FillArraysSift(library, next, kSiftLibraryBatch, data_folder, lib, &run.workers(), pump);
         unreadable.insert(unreadable.end(), lib.unreadable.begin(), lib.unreadable.end());
         if (n == 1)
             run.progress.set_caption(QStringLiteral("compSift of new extract with batch %1 of library extracts").arg(batch));

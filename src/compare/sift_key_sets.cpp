@@ -34,7 +34,7 @@ struct Loaded {
 }  // namespace
 
 size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit, const QString& data_folder,
-                      SiftKeySet& set, PairWorkers* workers) {
+                      SiftKeySet& set, PairWorkers* workers, const std::function<void()>& waiting) {
     size_t k = start;
     while (k < cells.size() && int(set.extracts.size()) < limit) {
         // The next cells with a key file, as many as are still wanted; read together.
@@ -56,7 +56,9 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
             }
         };
         if (workers)
-            workers->run(todo.size(), 1, load, {});
+            workers->run(todo.size(), 1, load, [&](size_t) {
+                if (waiting) waiting();
+            });
         else
             load(0, todo.size());
         for (size_t i = 0; i < todo.size(); ++i) {

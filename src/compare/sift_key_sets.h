@@ -3,6 +3,7 @@
 // made once into the matcher's key list (Rankmill's prepared form), so that a pair is
 // matched without reading or preparing anything again.
 #include <QString>
+#include <functional>
 #include <vector>
 #include "compare/pair_workers.h"
 #include "outside/rankmill/key_list.h"
@@ -30,9 +31,9 @@ struct SiftKeySet {
 // Cells without a key file, with a name that cannot be a file name, or with an
 // unreadable key file are passed over and do not count. Returns the index of the
 // first cell not looked at, where the next call goes on. Key files are read through
-// their binary copies (key_cache.h), on `workers` when given; the set is the same
-// either way.
+// their binary copies (key_cache.h), on `workers` when given (calling `waiting`
+// meanwhile, for the window's events); the set is the same either way.
 size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit, const QString& data_folder,
-                      SiftKeySet& set, PairWorkers* workers = nullptr);
+                      SiftKeySet& set, PairWorkers* workers = nullptr, const std::function<void()>& waiting = {});
 
 }  // namespace tavrin
