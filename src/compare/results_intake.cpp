@@ -9,6 +9,7 @@
 #include "compare/pair_orientation.h"
 #include "compare/results_lines.h"
 #include "compare/standardise.h"
+#include "shared/helpers/read_a_line.h"
 
 namespace tavrin {
 
@@ -44,10 +45,13 @@ IntakeReport load_results(CompareRun& run, const QString& aspect, const QString&
                                  "q_insert_pretemp");
     const QVariant aspect_side_value(aspect_side);
 
-    ResultsLineReader reader(read_whole_file(path));
+    const QByteArray data = read_whole_file(path);
+    const std::string_view bytes(data.constData(), size_t(data.size()));
+    std::size_t pos = 0;
+    std::string_view text;
     ResultsBlock block = ResultsBlock::None;
-    QByteArrayView raw;
-    while (reader.next(raw)) {
+    while (read_a_line(bytes, pos, text)) {
+        const QByteArrayView raw(text.data(), qsizetype(text.size()));
         ++report.lines;
         ResultsLine line = classify_results_line(raw);
         switch (line.kind) {
