@@ -49,10 +49,15 @@ QRect style_box(QAbstractButton* b, QStyle::SubElement element) {
     } else if (auto* p = qobject_cast<QPushButton*>(w)) {
         text = p->text();
         box = style_box(p, QStyle::SE_PushButtonContents);
-        wrap = true;
+        wrap = dynamic_cast<FittedButton*>(p) != nullptr;  // a plain push button draws one line
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
         text = l->text();
-        box = l->contentsRect();
+        auto* fitted_label = dynamic_cast<FittedLabel*>(l);
+        box = fitted_label ? fitted_label->caption_box() : l->contentsRect();
+        // Buttons lie above labels: what a shown button covers is no place for a caption.
+        for (QAbstractButton* b : l->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (!b->isHidden() && b->geometry().intersects(box.translated(l->pos())))
+                return ::testing::AssertionFailure() << b->objectName().toStdString() << " covers the caption";
         wrap = l->wordWrap() || box.height() >= 2 * QFontMetrics(l->font()).lineSpacing();
     }
     if (font.pointSizeF() < kSmallestCaptionPoints)
@@ -100,6 +105,21 @@ TEST(WindowCaptions, EveryCaptionIsWholeOnSmallAndLargeScreens) {
             w->set_caption(name, caption);
             EXPECT_TRUE(whole(w->control(name))) << name << " on " << screen.width();
         }
+    }
+}
+
+TEST(WindowCaptions, CaptionsStayClearOfTheButtonsShownWithThem) {
+    for (QSize screen : {QSize(1024, 768), QSize(2560, 1440)}) {
+        SharedState state;
+        auto w = make_window(state, screen);
+        // A review item: the comparison label with "more lib pics" and the choice button.
+        w->set_caption("lblWhichExtract", "Comparing standardised scores from all aspects/algorithms");
+        w->show_controls({"lblWhichExtract", "cmdMoreLibPics", "cmdSetupChoice"});
+        EXPECT_TRUE(whole(w->control("lblWhichExtract"))) << screen.width();
+        // The stripe stage after seeds: the fill caption beside "Save extract".
+        w->set_caption("lblPic3", "binary image using 'liquid fill'");
+        w->show_controls({"picShapes", "lblPic3", "cmdSaveExtract"});
+        EXPECT_TRUE(whole(w->control("lblPic3"))) << screen.width();
     }
 }
 

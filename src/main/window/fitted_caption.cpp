@@ -1,7 +1,9 @@
 #include "fitted_caption.h"
 
+#include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -44,9 +46,46 @@ bool FittedLabel::wraps() const {
     return wordWrap() || contentsRect().height() >= 2 * QFontMetrics(font()).lineSpacing();
 }
 
-QFont FittedLabel::caption_font() const { return fitted_font(font(), text(), contentsRect(), wraps()); }
+QRect FittedLabel::caption_box() const {
+    QRect box = contentsRect();
+    const QWidget* parent = parentWidget();
+    if (!parent) return box;
+    const QRect mine = geometry();
+    for (const QObject* child : parent->children()) {
+        const auto* button = qobject_cast<const QAbstractButton*>(child);
+        if (!button || button->isHidden() || !button->geometry().intersects(mine)) continue;
+        const QRect over = button->geometry().translated(-mine.topLeft());
+        // A button over the label's left half moves its start, one over the right half its end.
+        if (over.center().x() < box.center().x())
+            box.setLeft(std::max(box.left(), over.right() + 1));
+        else
+            box.setRight(std::min(box.right(), over.left() - 1));
+    }
+    return box;
+}
+
+QFont FittedLabel::caption_font() const { return fitted_font(font(), text(), caption_box(), wraps()); }
+
+void FittedLabel::watch_sibling_buttons() {
+    if (watching_ || !parentWidget()) return;
+    watching_ = true;
+    for (QObject* child : parentWidget()->children())
+        if (qobject_cast<QAbstractButton*>(child)) child->installEventFilter(this);
+}
+
+bool FittedLabel::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize: update(); break;
+    default: break;
+    }
+    return QLabel::eventFilter(watched, event);
+}
 
 void FittedLabel::paintEvent(QPaintEvent* event) {
+    watch_sibling_buttons();
     if (text().isEmpty() || textFormat() == Qt::RichText) {
         QLabel::paintEvent(event);
         return;
@@ -55,7 +94,7 @@ void FittedLabel::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setFont(caption_font());
     const int wrap = wraps() ? Qt::TextWordWrap : 0;
-    style()->drawItemText(&p, contentsRect(), int(alignment()) | wrap | kTextFlags, palette(), isEnabled(), text(),
+    style()->drawItemText(&p, caption_box(), int(alignment()) | wrap | kTextFlags, palette(), isEnabled(), text(),
                           foregroundRole());
 }
 

@@ -31,9 +31,19 @@ public:
     QFont caption_font() const override;
     // Word wrap is on, or the label is tall enough for two lines.
     bool wraps() const;
+    // The label's inside less what the buttons shown over it cover (buttons lie above
+    // labels: lblWhichExtract runs under "more lib pics", lblPic3 under "Save extract"
+    // on narrow screens).
+    QRect caption_box() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A sibling button shown, hidden or moved changes the caption's box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watch_sibling_buttons();
+    bool watching_ = false;
 };
 
 class FittedButton : public QPushButton, public FittedCaption {
