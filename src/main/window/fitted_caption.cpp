@@ -94,7 +94,8 @@ void FittedLabel::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setFont(caption_font());
     const int wrap = wraps() ? Qt::TextWordWrap : 0;
-    style()->drawItemText(&p, caption_box(), int(alignment()) | wrap | kTextFlags, palette(), isEnabled(), text(),
+    // A label shows "&" as it is; only buttons take it as a mnemonic.
+    style()->drawItemText(&p, caption_box(), int(alignment()) | wrap, palette(), isEnabled(), text(),
                           foregroundRole());
 }
 
