@@ -153,7 +153,7 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                     WriteTurn tx(run.queries.project(), run.ui, run.progress);
                     for (size_t k = 0; k < n; ++k) {
                         for (const QString& letter : spec.distribution_letters)
-                            if (!letter.isEmpty()) run.queries.ensure_distribution_row(pending[k] + "." + letter);
+                            if (AlgyLetters::is_on(letter)) run.queries.ensure_distribution_row(pending[k] + "." + letter);
                     }
                     tx.commit();
                 }

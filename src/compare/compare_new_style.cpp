@@ -15,7 +15,7 @@ QString number(size_t n) { return QString::number(qulonglong(n)); }
 
 // One message per side for extract files that could not be used, so that an operator
 // learns why some cells got no scores without a box per cell.
-void report_unreadable(CompareRun& run, const FillResult& fill, const CompareLoop& loop) {
+void report_unreadable(CompareRun& run, const ArrayFillResult& fill, const CompareLoop& loop) {
     if (fill.unreadable.empty()) return;
     run.ui.message(QStringLiteral("%1 compnew extract file(s) of %2 %3 could not be read and were left out of the "
                                   "comparison, the first for cell %4: %5")
@@ -28,7 +28,7 @@ void report_unreadable(CompareRun& run, const FillResult& fill, const CompareLoo
 
 FrameSpec new_style_frame_spec(const QString& compnew_corr_letter, const QString& compnew_spot_letter) {
     FrameSpec spec;
-    spec.letter = compnew_corr_letter.isEmpty() ? compnew_spot_letter : compnew_corr_letter;
+    spec.letter = AlgyLetters::is_on(compnew_corr_letter) ? compnew_corr_letter : compnew_spot_letter;
     spec.distribution_letters = {compnew_corr_letter, compnew_spot_letter};
     spec.first_caption = QStringLiteral("newcell: adding new distribution records");
     spec.end_caption = QStringLiteral("completed all new-style comparisons");
@@ -57,7 +57,8 @@ void NewStyleStep::compare(StepInput& in) {
     const ComparatorKind kind = comparator_kind(settings.pattern, settings.all_green);
     const FillSource source{run.state.folders.data_folder, settings.library_name,
                             is_two_map_pattern(settings.pattern, settings.all_green)};
-    const PairLineRule rule{!run.state.algy_letters.compnew_corr.isEmpty(), !run.state.algy_letters.compnew_spot.isEmpty()};
+    const PairLineRule rule{AlgyLetters::is_on(run.state.algy_letters.compnew_corr),
+                            AlgyLetters::is_on(run.state.algy_letters.compnew_spot)};
     ResultsFileWriter& results = *in.results;
     const PairLineWriter write = [&results](const QString& a, const QString& b, double score) {
         results.write_pair(a, b, score);
@@ -70,7 +71,7 @@ void NewStyleStep::compare(StepInput& in) {
     // The pending set: the batch, with cells beyond it standing in for cells without a
     // file; those are compared too, so they move on with the batch.
     ExtractSet pending;
-    const FillResult pending_fill = fill_arrays(in.pending, 0, in.batch_size, source, pending);
+    const ArrayFillResult pending_fill = fill_arrays(in.pending, 0, in.batch_size, source, pending);
     for (const QString& cell : pending_fill.read) in.mark_compared(cell);
     report_unreadable(run, pending_fill, loop);
     const int n = pending.n_files();
@@ -88,10 +89,10 @@ void NewStyleStep::compare(StepInput& in) {
     ExtractSet library;
     size_t position = 0;
     int b = 0;
-    FillResult unreadable_library;
+    ArrayFillResult unreadable_library;
     while (position < library_cells.size()) {
         ++b;
-        const FillResult fill = fill_arrays(library_cells, position, kLibraryBatch, source, library);
+        const ArrayFillResult fill = fill_arrays(library_cells, position, kLibraryBatch, source, library);
         position = fill.next;
         for (const QString& cell : fill.unreadable) {
             if (unreadable_library.unreadable.empty()) unreadable_library.first_error = fill.first_error;

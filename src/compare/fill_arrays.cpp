@@ -7,9 +7,9 @@
 
 namespace tavrin {
 
-FillResult fill_arrays(const std::vector<QString>& cells, size_t from, int limit, const FillSource& source,
-                       ExtractSet& set) {
-    FillResult result;
+ArrayFillResult fill_arrays(const std::vector<QString>& cells, size_t from, int limit, const FillSource& source,
+                            ExtractSet& set) {
+    ArrayFillResult result;
     set.clear();
     limit = std::clamp(limit, 0, kExtractSetCapacity);
     size_t k = from;

@@ -16,7 +16,7 @@ struct FillSource {
     bool two_maps = false;  // stripe patterns: spot types and the bottom map
 };
 
-struct FillResult {
+struct ArrayFillResult {
     size_t next = 0;                   // the position after the last cell examined
     std::vector<QString> read;         // cells whose extract was added, in order
     std::vector<QString> unreadable;   // cells whose file or name was unusable
@@ -24,7 +24,7 @@ struct FillResult {
 };
 
 // Clears `set` first. `limit` is at most the set's capacity (200).
-FillResult fill_arrays(const std::vector<QString>& cells, size_t from, int limit, const FillSource& source,
-                       ExtractSet& set);
+ArrayFillResult fill_arrays(const std::vector<QString>& cells, size_t from, int limit, const FillSource& source,
+                            ExtractSet& set);
 
 }  // namespace tavrin

@@ -8,6 +8,7 @@
 #include "compare/image_name.h"
 #include "compare/pair_orientation.h"
 #include "compare/results_lines.h"
+#include "shared/helpers/read_a_line.h"
 
 namespace tavrin {
 
@@ -45,7 +46,7 @@ IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QStrin
     IntakeReport& report = plan.report;
     const bool test_run = run.state.in_test_run;
 
-    QByteArray data = read_whole_file(run.results_path(aspect, side, letter));
+    const QByteArray data = read_whole_file(run.results_path(aspect, side, letter));
     plan.digest = QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex();
 
     CellDirectory cells(run.state, run.queries.database());
@@ -60,10 +61,12 @@ IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QStrin
     };
     std::vector<BestPair> rows;
 
-    ResultsLineReader reader(std::move(data));
+    const std::string_view bytes(data.constData(), size_t(data.size()));
+    std::size_t pos = 0;
+    std::string_view text;
     ResultsBlock block = ResultsBlock::None;
-    QByteArrayView raw;
-    while (reader.next(raw)) {
+    while (read_a_line(bytes, pos, text)) {
+        const QByteArrayView raw(text.data(), qsizetype(text.size()));
         ++report.lines;
         ResultsLine line = classify_results_line(raw);
         switch (line.kind) {

@@ -5,24 +5,6 @@
 
 namespace tavrin {
 
-bool ResultsLineReader::next(QByteArrayView& line) {
-    const qsizetype size = data_.size();
-    if (pos_ >= size) return false;
-    const char* d = data_.constData();
-    qsizetype start = pos_;
-    qsizetype i = pos_;
-    while (i < size && d[i] != '\r' && d[i] != '\0' && d[i] != '\n') ++i;
-    line = QByteArrayView(d + start, i - start);
-    if (i >= size) {
-        pos_ = size;
-    } else if (d[i] == '\n') {
-        pos_ = i + 1;
-    } else {
-        pos_ = (i + 1 < size && d[i + 1] == '\n') ? i + 2 : i + 1;  // CR LF, NUL LF
-    }
-    return true;
-}
-
 bool parse_score(QByteArrayView text, double& score) {
     const char* b = text.data();
     const char* e = b + text.size();

@@ -1,28 +1,12 @@
 #pragma once
-// Reading a results file back: splitting it into lines and telling header lines,
-// pair lines and lines to skip apart.
+// Reading a results file back: telling header lines, pair lines and lines to skip
+// apart. The file is split into lines by read_a_line.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include "compare/results_file.h"
 
 namespace tavrin {
-
-// Splits the bytes of a results file into lines by the rule of the program's line
-// reader (read_a_line): a line ends at CR, NUL or LF, or at the end of the data; an LF
-// straight after a CR or NUL belongs to that line end. The whole file is held in
-// memory, as results files are read at database speed.
-class ResultsLineReader {
-public:
-    explicit ResultsLineReader(QByteArray data) : data_(std::move(data)) {}
-    // False at the end of the data; otherwise `line` views the next line (valid while
-    // the reader lives).
-    bool next(QByteArrayView& line);
-
-private:
-    QByteArray data_;
-    qsizetype pos_ = 0;
-};
 
 struct ResultsLine {
     enum class Kind {

@@ -1,19 +1,17 @@
 #include "bit_map.h"
 
 #include <cstdint>
+#include "shared/helpers/set_bit.h"
 
 namespace tavrin {
 
 BitMap bit_map_of(const DilationImage& image) {
     // The grid is row-major, so pixel (x, y) sits at data index (y-1)*296 + (x-1): the
-    // bit number itself. 32 pixels make one Long.
+    // bit number itself.
     BitMap map{};
     const Byte* px = image.data();
-    for (int i = 0; i < kBitMapLongs; ++i) {
-        std::uint32_t word = 0;
-        for (int b = 0; b < 32; ++b) word |= std::uint32_t(px[32 * i + b] != 0) << b;
-        map[size_t(i)] = static_cast<Long>(word);
-    }
+    for (std::int64_t p = 0; p < std::int64_t(kDilationSide) * kDilationSide; ++p)
+        if (px[p] != 0) set_bit(map, p);
     return map;
 }
 

@@ -13,12 +13,14 @@ struct Candidate {
 // `dark`: local minima below the threshold, kept in ascending z; otherwise local
 // maxima above it, kept in descending z. A new candidate goes behind those of equal z,
 // and the list drops its last entry once it would hold 200.
-void find_dots(const Grid<Single>& response, double mean, double sd, bool dark, SpotTable& spots) {
+void find_dots(const Grid<Single>& response, double mean, double sd, bool dark, SpotTable& spots,
+               const AnalysisArea* area) {
     const int n = response.rows();
     std::vector<Candidate> list;
     list.reserve(kMaxDotCandidates + 1);
     for (int r = 2; r <= n - 1; ++r)
         for (int c = 2; c <= response.cols() - 1; ++c) {
+            if (area && !area->usable(r, c)) continue;
             const Single v = response(r, c);
             const double z = (double(v) - mean) / sd;
             if (dark ? !(z < kDotThreshold) : !(z > kDotThreshold)) continue;
@@ -52,12 +54,14 @@ void find_dots(const Grid<Single>& response, double mean, double sd, bool dark, 
 
 }  // namespace
 
-void find_dark_dots(const Grid<Single>& response, double mean, double sd, SpotTable& spots) {
-    find_dots(response, mean, sd, true, spots);
+void find_dark_dots(const Grid<Single>& response, double mean, double sd, SpotTable& spots,
+                    const AnalysisArea* area) {
+    find_dots(response, mean, sd, true, spots, area);
 }
 
-void find_light_dots(const Grid<Single>& response, double mean, double sd, SpotTable& spots) {
-    find_dots(response, mean, sd, false, spots);
+void find_light_dots(const Grid<Single>& response, double mean, double sd, SpotTable& spots,
+                     const AnalysisArea* area) {
+    find_dots(response, mean, sd, false, spots, area);
 }
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 // Dot spots: the strongest local extremes of the response, its darkest local minima
 // for a dark pattern and its lightest local maxima otherwise.
 #include <cstddef>  // spot_table.h relies on size_t being declared first
+#include "analysis_area.h"
 #include "shared/grid.h"
 #include "shared/spot_table.h"
 
@@ -14,8 +15,12 @@ inline constexpr int kMaxDotCandidates = 199;
 inline constexpr double kDotThreshold = -0.9;
 
 // Each refills rows 1..spot_count with score, row, column and type 2, best first.
-// `sd` must be positive.
-void find_dark_dots(const Grid<Single>& response, double mean, double sd, SpotTable& spots);
-void find_light_dots(const Grid<Single>& response, double mean, double sd, SpotTable& spots);
+// `sd` must be positive. With an area, only its usable cells can be dots: the masked
+// part of the grid holds no pattern (a flat fill there makes every cell an extreme),
+// and the filters smear the mask's edge into the cells next to it.
+void find_dark_dots(const Grid<Single>& response, double mean, double sd, SpotTable& spots,
+                    const AnalysisArea* area = nullptr);
+void find_light_dots(const Grid<Single>& response, double mean, double sd, SpotTable& spots,
+                     const AnalysisArea* area = nullptr);
 
 }  // namespace tavrin

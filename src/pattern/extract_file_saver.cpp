@@ -16,8 +16,6 @@ namespace tavrin {
 
 namespace {
 
-bool letter_set(const QString& letter) { return !letter.trimmed().isEmpty(); }
-
 struct Plan {
     bool raw = false, keys = false, compnew = false, fingerprint = false;
     QString compnew_path;
@@ -31,21 +29,20 @@ QString plan_save(const SharedState& state, const ExtractFileJob& job, Plan& pla
     if (QString e = cell_name_error(job.cell); !e.isEmpty()) return e;
     if (data.isEmpty() || !data.endsWith(u'/')) return QStringLiteral("No data folder is set.");
     plan.raw = QFileInfo(raw_extract_folder(data)).isDir();
-    plan.keys = letter_set(state.algy_letters.compsift);
-    plan.compnew = (letter_set(state.algy_letters.compnew_spot) || letter_set(state.algy_letters.compnew_corr)) &&
-                   s.show_n_spots > 0;
-    plan.fingerprint = letter_set(state.algy_letters.pairscan);
+    plan.keys = state.algy_letters.key_points();
+    plan.compnew = state.algy_letters.new_style() && s.show_n_spots > 0;
+    plan.fingerprint = state.algy_letters.old_style();
     if (plan.compnew) {
         if (QString e = library_name_error(s.library_name); !e.isEmpty()) return e;
         if (QString e = check_compnew_spots(state.spot_table, job.counted_spots); !e.isEmpty()) return e;
         plan.compnew_path = compnew_file_path(data, s.library_name, job.cell);
     }
     if (plan.fingerprint) {
-        plan.fp_cell = name_buffer(job.cell);
-        plan.fp_path = name_buffer(fingerprint_path(data, job.cell));
-        if (!plan.fp_cell || !plan.fp_path)
-            return QStringLiteral("The fingerprint file name %1 is longer than 80 bytes; move the data folder to a "
-                                  "shorter path.")
+        if (QString e = fingerprint_path_error(data, job.cell); !e.isEmpty()) return e;
+        plan.fp_cell = string_to_bytes(job.cell);
+        plan.fp_path = string_to_bytes(fingerprint_path(data, job.cell));
+        if (!plan.fp_cell || !plan.fp_path)  // the cell name is checked above: no NUL gets here
+            return QStringLiteral("The fingerprint file name %1 cannot be handed to the fingerprint writer.")
                 .arg(fingerprint_path(data, job.cell));
     }
     return {};

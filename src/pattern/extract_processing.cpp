@@ -40,7 +40,7 @@ ExtractAnalysis analyse_working_extract(SharedState& state, PatternWorkspace& ws
 }
 
 bool opens_spot_tools(const AlgyLetters& letters, Integer show_n_spots) {
-    return (!letters.compnew_spot.isEmpty() || !letters.compnew_corr.isEmpty()) && show_n_spots > 0;
+    return letters.new_style() && show_n_spots > 0;
 }
 
 bool opens_spot_tools(const SharedState& state) {

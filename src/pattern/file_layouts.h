@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include "shared/helpers/string_to_bytes.h"
 #include "shared/numeric_types.h"
 
 namespace tavrin {
@@ -45,8 +46,8 @@ static_assert(sizeof(SeedRecord) == 3 && offsetof(SeedRecord, third) == 2);
 
 // The fingerprint request: eight Long parameters and six Doubles, an 80-byte name.
 inline constexpr std::array<Long, 8> kFingerprintParams = {64, 64, 17, 17, 16, 16, 2, 2};
-inline constexpr int kNameBufferBytes = 80;
-using NameBuffer = std::array<Byte, kNameBufferBytes>;
+// The names are string_to_bytes records.
+using NameBuffer = Record80;
 static_assert(sizeof(kFingerprintParams) == 32 && sizeof(NameBuffer) == 80);
 
 // Nearest whole number, halves to even (the default rounding mode).

@@ -1,17 +1,22 @@
 #include "fingerprint_request.h"
 
 #include <QFile>
-#include <algorithm>
+#include "extract_paths.h"
 #include "outside/printkeep/save_fprint.h"
 
 namespace tavrin {
 
-std::optional<NameBuffer> name_buffer(const QString& text) {
-    const QByteArray bytes = QFile::encodeName(text);
-    if (bytes.size() > kNameBufferBytes || bytes.contains('\0')) return std::nullopt;
-    NameBuffer buffer{};
-    std::copy(bytes.begin(), bytes.end(), buffer.begin());
-    return buffer;
+QString fingerprint_path_error(const QString& data_folder, const QString& cell) {
+    const QString path = fingerprint_path(data_folder, cell);
+    const qsizetype bytes = QFile::encodeName(path).size();
+    if (bytes <= kRecord80Bytes) return {};
+    return QStringLiteral("The data folder %1 is too deep for the old-style comparison: the fingerprint file %2 "
+                          "takes %3 bytes, and the fingerprint writer takes paths of at most %4 bytes. Move the data "
+                          "folder to a path at least %5 bytes shorter.")
+        .arg(data_folder, path)
+        .arg(bytes)
+        .arg(kRecord80Bytes)
+        .arg(bytes - kRecord80Bytes);
 }
 
 Long request_fingerprint(const NameBuffer& cell, const NameBuffer& path, const std::vector<Byte>& image) {

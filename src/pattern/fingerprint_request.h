@@ -8,9 +8,9 @@
 
 namespace tavrin {
 
-// The text's file-system bytes, zero-padded to 80; nullopt when it needs more than 80
-// bytes or holds a NUL.
-std::optional<NameBuffer> name_buffer(const QString& text);
+// Empty when the fingerprint file path of `cell` fits the writer's 80-byte record;
+// otherwise the operator's message, which names the data folder and the limit.
+QString fingerprint_path_error(const QString& data_folder, const QString& cell);
 
 // Calls save_fprint; -1 means the fingerprint file has been written.
 Long request_fingerprint(const NameBuffer& cell, const NameBuffer& path, const std::vector<Byte>& image);

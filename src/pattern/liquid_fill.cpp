@@ -304,9 +304,9 @@ struct LiquidFill::State {
     }
 
     // Seeds in order; a seed inside an area that an earlier seed has filled is skipped.
-    FillResult run(int avg_depth) {
+    LiquidFillResult run(int avg_depth) {
         const int n = surface.rows();
-        FillResult result;
+        LiquidFillResult result;
         result.filled = Grid<Integer>(n, n, 0);
         result.preview = Grid<Byte>(n, n, 0);
         result.seed_count = seed_count;
@@ -343,9 +343,9 @@ LiquidFill::~LiquidFill() = default;
 LiquidFill::LiquidFill(LiquidFill&&) noexcept = default;
 LiquidFill& LiquidFill::operator=(LiquidFill&&) noexcept = default;
 
-FillResult LiquidFill::run(const Grid<Single>& response_map, int avg_depth, bool reverse_fill) {
+LiquidFillResult LiquidFill::run(const Grid<Single>& response_map, int avg_depth, bool reverse_fill) {
     if (!fillable(response_map)) {
-        FillResult empty;
+        LiquidFillResult empty;
         empty.filled = Grid<Integer>(response_map.rows(), response_map.cols(), 0);
         empty.preview = Grid<Byte>(response_map.rows(), response_map.cols(), 0);
         return empty;
@@ -365,9 +365,9 @@ int LiquidFill::flood_pending(int max_basins) {
     return state_->pending;
 }
 
-FillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill) {
+LiquidFillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill) {
     LiquidFill fill;
-    FillResult result = fill.run(fillcell, avg_depth, reverse_fill);
+    LiquidFillResult result = fill.run(fillcell, avg_depth, reverse_fill);
     if (fillable(fillcell)) {
         bool too_many = false;
         int count = 0;
@@ -376,7 +376,7 @@ FillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill)
     return result;
 }
 
-FillResult make_filled_image(const Grid<Single>& response_map, int avg_depth, bool reverse_fill) {
+LiquidFillResult make_filled_image(const Grid<Single>& response_map, int avg_depth, bool reverse_fill) {
     return LiquidFill().run(response_map, avg_depth, reverse_fill);
 }
 

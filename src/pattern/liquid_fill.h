@@ -9,7 +9,7 @@
 
 namespace tavrin {
 
-struct FillResult {
+struct LiquidFillResult {
     // -1 = filled, 0 = not filled; rows and columns 1..256 (after the reversal when
     // the fill runs on the reflected surface).
     Grid<Integer> filled;
@@ -35,7 +35,7 @@ public:
     LiquidFill(LiquidFill&&) noexcept;
     LiquidFill& operator=(LiquidFill&&) noexcept;
 
-    FillResult run(const Grid<Single>& response_map, int avg_depth, bool reverse_fill);
+    LiquidFillResult run(const Grid<Single>& response_map, int avg_depth, bool reverse_fill);
 
     // Floods up to `max_basins` basins that no run has needed yet, so that later depths
     // need no flooding; meant for idle time after a run. Returns how many remain.
@@ -49,9 +49,9 @@ private:
 // The fill proper. `fillcell` is a working copy of the response map (square) and is
 // changed: reflected about its mean with `reverse_fill`, and its two outer rows and
 // columns set to 255.
-FillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill);
+LiquidFillResult liquid_fill(Grid<Single>& fillcell, int avg_depth, bool reverse_fill);
 
 // The fill on a fresh copy of the response map.
-FillResult make_filled_image(const Grid<Single>& response_map, int avg_depth, bool reverse_fill);
+LiquidFillResult make_filled_image(const Grid<Single>& response_map, int avg_depth, bool reverse_fill);
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #include "spot_edits.h"
 
 #include <algorithm>
+#include <cmath>
 #include "seed_triangles.h"
 
 namespace tavrin {
@@ -22,6 +23,14 @@ int nearest_counted_spot(const SpotTable& spots, int v, float x, float y) {
 
 AddedSpotType added_spot_type(int shift_state) {
     return shift_state == 1 ? AddedSpotType::Light : AddedSpotType::Dark;
+}
+
+bool click_on_spot_grid(float x, float y) {
+    auto inside = [](float v) {
+        const float r = std::nearbyint(v);  // halves to even, like the file's bytes
+        return r >= 1.0f && r <= 255.0f;
+    };
+    return inside(x) && inside(y);
 }
 
 int add_spot(SpotTable& spots, int v, float x, float y, AddedSpotType type) {

@@ -17,6 +17,11 @@ enum class AddedSpotType { Dark = 1, Light = 3 };
 // Type 3 when the shift state is exactly Shift (1), type 1 for any other state.
 AddedSpotType added_spot_type(int shift_state);
 
+// Whether a click can become a spot: its row and column, rounded as the extract file
+// rounds them, lie in 1..255, on the grid and within the byte the file saves them in.
+// The picture boxes are wider than the grid, so clicks beyond it do arrive.
+bool click_on_spot_grid(float x, float y);
+
 // Inserts a spot at row v+1 at the click; hidden rows move down one row with their
 // seed flags. The new spot takes the score of the hidden spot it displaces, or, with
 // no spot hidden, that of the weakest counted spot (0 when there is none), so the

@@ -6,6 +6,7 @@
 #include "dot_spots.h"
 #include "shared/helpers/min_max.h"
 #include "shared/shared_state.h"
+#include "spot_edits.h"
 #include "spot_merge.h"
 #include "stripe_spots.h"
 
@@ -19,6 +20,15 @@ bool usable_spread(double sd) { return std::isfinite(sd) && sd > 0; }
 int counted_spots(int spot_count, const Settings& settings) {
     // The scroll bar starts at 0, so a negative show_n_spots counts no spot.
     return std::max(0, int(smaller(Integer(spot_count), settings.show_n_spots)));
+}
+
+// The table a run rebuilds: no spots yet and no seed exclusions, since a flag names a
+// row of the last run's spots and would leave out whichever new spot lands there.
+SpotTable fresh_table(const SpotTable& spots) {
+    SpotTable work = spots;
+    work.spot_count = 0;
+    clear_seed_exclusions(work);
+    return work;
 }
 
 SpotStageInputs inputs_of(SharedState& state) {
@@ -58,8 +68,7 @@ StripeStage stripes(const SpotStageInputs& in, const Settings& settings, int avg
 
     // Built apart and copied in at the end, so that a nested run cannot mix its spots
     // with ours.
-    SpotTable work = spots;
-    work.spot_count = 0;
+    SpotTable work = fresh_table(spots);
     stage.flat_response = !usable_spread(in.response_sd);
     if (!stage.flat_response) {
         const StripeSpotOptions options{settings.join_only, settings.left_right, settings.all_green, black};
@@ -77,14 +86,14 @@ StripeStage stripes(const SpotStageInputs& in, const Settings& settings, int avg
 
 DotStage dots(const SpotStageInputs& in, const Settings& settings, SpotTable& spots) {
     DotStage stage;
-    SpotTable work = spots;
-    work.spot_count = 0;
+    SpotTable work = fresh_table(spots);
     stage.flat_response = !usable_spread(in.response_sd);
     if (!stage.flat_response) {
+        const AnalysisArea area{in.distance_map, in.extract_mask, std::max(0, in.border_width)};
         if (is_dark_pattern(settings.pattern))
-            find_dark_dots(in.response_map, in.response_mean, in.response_sd, work);
+            find_dark_dots(in.response_map, in.response_mean, in.response_sd, work, &area);
         else
-            find_light_dots(in.response_map, in.response_mean, in.response_sd, work);
+            find_light_dots(in.response_map, in.response_mean, in.response_sd, work, &area);
         stage.candidates = work.spot_count;
         merge_close_spots(work, settings.critical_distance);
     }

@@ -26,7 +26,7 @@ struct SpotStageInputs {
 };
 
 struct StripeStage {
-    FillResult fill;           // filled grid and the fill's own picture
+    LiquidFillResult fill;     // filled grid and the fill's own picture
     Grid<Byte> stripe_image;   // binary stripe image before thinning
     Grid<Byte> skeleton;       // after thinning (and pruning with join_only)
     SkeletonPoints points;     // end points and junctions of the skeleton
@@ -49,16 +49,17 @@ bool is_stripe_pattern(const QString& pattern);
 bool is_dark_pattern(const QString& pattern);
 
 // The stripe stage, rerun for every averaging depth. Rows 1..spot_count of `spots`
-// are rebuilt in one piece at the end (the seed exclusion flags stay with their rows),
-// so events let in by `pump` never see a half-built table. `fill` keeps the basins of
-// the response map between runs: hand the same one to every run of one extract and a
+// are rebuilt in one piece at the end, with every seed exclusion cleared, so events
+// let in by `pump` never see a half-built table. `fill` keeps the basins of the
+// response map between runs: hand the same one to every run of one extract and a
 // change of depth only replays them.
 StripeStage stripes(const SpotStageInputs& in, const Settings& settings, int avg_depth, SpotTable& spots,
                     LiquidFill& fill, const std::function<void()>& pump = {});
 StripeStage stripes(const SpotStageInputs& in, const Settings& settings, int avg_depth, SpotTable& spots,
                     const std::function<void()>& pump = {});
 
-// The dot stage; the averaging depth has no effect on it.
+// The dot stage; the averaging depth has no effect on it. Dots lie only on usable
+// cells (unmasked and farther than the border width from a masked edge).
 DotStage dots(const SpotStageInputs& in, const Settings& settings, SpotTable& spots);
 
 // The stage the pattern asks for, on the program's shared state.

@@ -21,12 +21,20 @@ struct AspectListRow {
     QString all_green;      // "True" or "False"
 };
 
+// The algorithm letters. A letter switches its algorithm on when it holds more than
+// blanks; every reader asks here, so a letter of blanks alone is off everywhere.
 struct AlgyLetters {
     QString pairscan;
     QString compnew_corr;
     QString compnew_spot;
     QString legcode;
     QString compsift;
+
+    static bool is_on(const QString& letter) { return !letter.trimmed().isEmpty(); }
+    bool old_style() const { return is_on(pairscan); }
+    bool new_style() const { return is_on(compnew_spot) || is_on(compnew_corr); }
+    bool legcodes() const { return is_on(legcode); }
+    bool key_points() const { return is_on(compsift); }
 };
 
 struct IdMerge {

@@ -1,26 +1,15 @@
 #include "body_model_text.h"
 
+#include "shared/helpers/read_a_line.h"
 #include "shared/helpers/split_on_spaces.h"
 
 namespace tavrin::body_model_text {
 
 std::vector<std::string> split_lines(std::string_view bytes) {
     std::vector<std::string> lines;
-    std::string line;
-    bool pending = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\0' || c == '\n') {
-            lines.push_back(std::move(line));
-            line.clear();
-            pending = false;
-            if (c != '\n' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        } else {
-            line.push_back(c);
-            pending = true;
-        }
-    }
-    if (pending) lines.push_back(std::move(line));
+    std::size_t pos = 0;
+    std::string_view line;
+    while (read_a_line(bytes, pos, line)) lines.emplace_back(line);
     return lines;
 }
 

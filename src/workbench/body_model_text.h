@@ -6,8 +6,7 @@
 
 namespace tavrin::body_model_text {
 
-// A line ends at a CR or a NUL (a LF right after it belongs to the line end), or at a
-// lone LF; the last line may end at the end of the data.
+// The file's lines by read_a_line.
 std::vector<std::string> split_lines(std::string_view bytes);
 
 // Items separated by blanks; empty items and items that begin with "[" or end with "]"

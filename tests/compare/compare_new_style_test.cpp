@@ -4,16 +4,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <type_traits>
 #include "compare/change_p_to_v.h"
 #include "compare/compare_new_style.h"
 #include "compare/fill_arrays.h"
 #include "compare_harness.h"
 #include "pattern/compnew_file.h"
 #include "pattern/file_io.h"
+#include "pattern/liquid_fill.h"
 #include "support/hand_extract.h"
 
 using namespace tavrin;
 using namespace tavrin::testing;
+
+// The program links the liquid fill and the array filling together: their results
+// must be two types with two names, or the linker may keep one destructor for both.
+static_assert(!std::is_same_v<ArrayFillResult, LiquidFillResult>);
 
 namespace {
 
@@ -222,7 +228,7 @@ TEST(FillArrays, UnsafeNamesAndWrongLayoutsAreReported) {
     ExtractSet set;
     // Read as a stripe layout the dot file is too short.
     const std::vector<QString> cells{"../good_HD", "good_HD", "missing_HD"};
-    FillResult r = fill_arrays(cells, 0, 200, {folder, "", true}, set);
+    ArrayFillResult r = fill_arrays(cells, 0, 200, {folder, "", true}, set);
     EXPECT_EQ(set.n_files(), 0);
     EXPECT_EQ(r.unreadable, (std::vector<QString>{"../good_HD", "good_HD"}));
     r = fill_arrays(cells, 1, 1, {folder, "", false}, set);

@@ -16,14 +16,6 @@ QByteArray file_bytes(const QString& path) {
     return f.readAll();
 }
 
-std::vector<QByteArray> split_lines(const QByteArray& data) {
-    ResultsLineReader reader(data);
-    std::vector<QByteArray> lines;
-    QByteArrayView line;
-    while (reader.next(line)) lines.push_back(line.toByteArray());
-    return lines;
-}
-
 }  // namespace
 
 TEST(ResultsFile, NameRunsAspectSideLetterTogether) {
@@ -69,16 +61,6 @@ TEST(ResultsFile, WriterAppendsHeaderAndPairLinesWithCrLf) {
     }
     EXPECT_EQ(file_bytes(path), QByteArray("$ pending pending\r\nA_HD,B_HD,0.25\r\n$ pending library\r\n"
                                            "A_HD,L_HD,0.1\r\n$ library pending\r\n"));
-}
-
-TEST(ResultsLines, ReaderEndsLinesLikeTheProgramsLineReader) {
-    using L = std::vector<QByteArray>;
-    EXPECT_EQ(split_lines("ab\r\ncd"), (L{"ab", "cd"}));
-    EXPECT_EQ(split_lines("ab\ncd\n"), (L{"ab", "cd"}));       // lone LF ends a line too
-    EXPECT_EQ(split_lines("ab\rxcd"), (L{"ab", "xcd"}));       // a lone CR loses no byte
-    EXPECT_EQ(split_lines(QByteArray("ab\0\ncd", 6)), (L{"ab", "cd"}));  // NUL like CR
-    EXPECT_EQ(split_lines("ab\r\n\r\ncd\r\n"), (L{"ab", "", "cd"}));
-    EXPECT_EQ(split_lines(""), L{});
 }
 
 TEST(ResultsLines, ClassifiesEveryKindOfLine) {

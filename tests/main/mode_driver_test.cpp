@@ -20,6 +20,11 @@ class FakeRecords : public ImageRecords {
 public:
     explicit FakeRecords(std::vector<Picture>* rows) : rows_(rows) {}
     int count() const override { return int(rows_->size()); }
+    QStringList cells() const override {
+        QStringList out;
+        for (const Picture& p : *rows_) out.push_back(p.cell);
+        return out;
+    }
     void move_next() override { ++pos_; }
     bool at_end() const override { return pos_ >= rows_->size(); }
     QString cell() const override { return rows_->at(pos_).cell; }
@@ -173,6 +178,10 @@ TEST(ModeDriver, MultiCoreCompletionCaption) {
     auto r = std::make_unique<Rig>();
     r->choose(RunMode::BatchCompare);
     r->c.set_checked("chkMultiCore", true);
+    r->c.add_item("cmbAspect", "Head");
+    r->c.select_item("cmbAspect", 0);
+    r->c.add_item("cmbSide", "M");
+    r->c.select_item("cmbSide", 0);
     EXPECT_TRUE(r->press());
     EXPECT_EQ(r->c.caption("lblTitle"),
               "This instance of batch compare completed - when all instances have completed run batch compare with "

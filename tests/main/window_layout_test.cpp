@@ -52,7 +52,8 @@ TEST(WindowLayout, ExtractAreaFollowsFixedPictures) {
     EXPECT_EQ(p["picProcess"].height, 260);
     EXPECT_EQ(p["lblExtract"].top, 300);
     EXPECT_EQ(p["lblPic2"].left, 514);
-    EXPECT_EQ(p["lblPic3"].left, 794);
+    EXPECT_EQ(p["lblPic3"].left, 744);
+    EXPECT_EQ(p["lblPic3"].right(), p["cmdSaveExtract"].left);
     EXPECT_EQ(p["cmdToggleSpots"].left, 444 - 73);
     EXPECT_EQ(p["cmdSaveExtract"].left, 1004 - 97);
     EXPECT_EQ(p["cmdSaveExtract"].top, 300);

@@ -131,7 +131,7 @@ TEST_F(SaveExtract, RefusesBeforeWritingAnything) {
         {"FROG", "../elsewhere/", 4, data, "would lead out of the data folder"},
         {"FROG", "/etc/", 4, data, "would lead out of the data folder"},
         {"FROG", "", 101, data, "at most 100 can be saved"},
-        {"FROG", "", 4, long_folder, "longer than 80 bytes"},
+        {"FROG", "", 4, long_folder, "at most 80 bytes"},
     };
     for (const Case& c : cases) {
         ui.boxes.clear();

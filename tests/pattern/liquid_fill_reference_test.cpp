@@ -190,7 +190,7 @@ TEST(LiquidFillReference, SameResultAsThePlainRules) {
     for (const Case& k : cases) {
         const Grid<Single> surface = noise_surface(k.seed, k.passes, k.step);
         Grid<Single> a = surface, b = surface;
-        const FillResult fast = liquid_fill(a, k.depth, k.reverse);
+        const LiquidFillResult fast = liquid_fill(a, k.depth, k.reverse);
         const Grid<Integer> plain = ReferenceFill(b).run(k.depth, k.reverse);
         ASSERT_FALSE(fast.too_many_seeds);
         EXPECT_GT(std::count(plain.begin(), plain.end(), Integer(-1)), 5000);
@@ -207,7 +207,7 @@ TEST(LiquidFillReference, FramedSurfaceWithBasinsUpToTheLimits) {
             if (r <= 12 || r > kGridSize - 12 || c <= 12 || c > kGridSize - 12) surface(r, c) = 240.0f;
     for (const bool reverse : {false, true}) {
         Grid<Single> a = surface, b = surface;
-        const FillResult fast = liquid_fill(a, 20, reverse);
+        const LiquidFillResult fast = liquid_fill(a, 20, reverse);
         const Grid<Integer> plain = ReferenceFill(b).run(20, reverse);
         EXPECT_TRUE(fast.filled == plain) << "reverse " << reverse;
     }
@@ -230,7 +230,7 @@ TEST(LiquidFillReference, DeepBasinStopsWhenItSpillsOntoAShallowShelf) {
                 g(r, c) = 198.5f;
         }
     Grid<Single> a = g, b = g;
-    const FillResult fast = liquid_fill(a, 30, false);
+    const LiquidFillResult fast = liquid_fill(a, 30, false);
     EXPECT_TRUE(fast.filled == ReferenceFill(b).run(30, false));
     for (int r = 1; r <= kGridSize; ++r)
         for (int c = 1; c <= kGridSize; ++c) {
@@ -253,7 +253,7 @@ TEST(LiquidFillReference, LevelOverflowingTheFloodStopsInsideIt) {
                 g(r, c) = 195.5f;
         }
     Grid<Single> a = g, b = g;
-    const FillResult fast = liquid_fill(a, 40, false);
+    const LiquidFillResult fast = liquid_fill(a, 40, false);
     EXPECT_TRUE(fast.filled == ReferenceFill(b).run(40, false));
     for (int r = 1; r <= kGridSize; ++r)
         for (int c = 1; c <= kGridSize; ++c) {
@@ -266,7 +266,7 @@ TEST(LiquidFillReference, ReusedFillReplaysTheSameBasinsAtEveryDepth) {
     LiquidFill reused;
     const Grid<Single> first = noise_surface(5, 2, 3);
     for (const int depth : {40, 1, 10, 100, 3, 40}) {
-        const FillResult again = reused.run(first, depth, false);
+        const LiquidFillResult again = reused.run(first, depth, false);
         EXPECT_TRUE(again.filled == make_filled_image(first, depth, false).filled) << depth;
     }
     // Flooding the rest ahead leaves every depth a replay with the same outcome.

@@ -20,7 +20,7 @@ Grid<Single> cone(int cr, int cc, float base, float top) {
     return g;
 }
 
-int filled_count(const FillResult& f) {
+int filled_count(const LiquidFillResult& f) {
     return int(std::count(f.filled.begin(), f.filled.end(), Integer(-1)));
 }
 
@@ -30,7 +30,7 @@ TEST(LiquidFill, BowlFillsCellsDeeperThanTheAveragingDepthBelowTheStopLevel) {
     // Seed 80, rim 100: every level floods cells exactly one unit deep, until the
     // plateau floods beyond the flood limit at level 101. The stop level is 101.
     const Grid<Single> surface = cone(128, 128, 80, 100);
-    const FillResult f = make_filled_image(surface, 10, false);
+    const LiquidFillResult f = make_filled_image(surface, 10, false);
     EXPECT_EQ(f.seed_count, 1);
     for (int r = 1; r <= kGridSize; ++r)
         for (int c = 1; c <= kGridSize; ++c) {
@@ -45,7 +45,7 @@ TEST(LiquidFill, BasinReachingTheRingKeepsItsAcceptedLevels) {
     // A cone over the whole grid: the level rises until it floods the ring (255) at
     // level 256; the levels below are kept.
     const Grid<Single> surface = cone(128, 128, 100, 254);
-    const FillResult f = make_filled_image(surface, 100, false);
+    const LiquidFillResult f = make_filled_image(surface, 100, false);
     for (int r = 1; r <= kGridSize; ++r)
         for (int c = 1; c <= kGridSize; ++c) {
             const bool expect = surface(r, c) < 156.0f && r > 2 && r < 255 && c > 2 && c < 255;
@@ -57,10 +57,10 @@ TEST(LiquidFill, BasinReachingTheRingKeepsItsAcceptedLevels) {
 
 TEST(LiquidFill, SurfaceWithoutSeedsFillsNothingOrEverythingReversed) {
     Grid<Single> flat(kGridSize, kGridSize, 120.0f);
-    const FillResult plain = make_filled_image(flat, 10, false);
+    const LiquidFillResult plain = make_filled_image(flat, 10, false);
     EXPECT_EQ(plain.seed_count, 0);
     EXPECT_EQ(filled_count(plain), 0);
-    const FillResult reversed = make_filled_image(flat, 10, true);
+    const LiquidFillResult reversed = make_filled_image(flat, 10, true);
     EXPECT_EQ(filled_count(reversed), kGridSize * kGridSize);
     EXPECT_EQ(tavrin::testing::count_set(reversed.preview), 0);
 }
@@ -72,7 +72,7 @@ TEST(LiquidFill, TooManySeedsFillsNothingEvenReversed) {
         Grid<Single> dotted(kGridSize, kGridSize, 100.0f);
         for (int r = 1; r <= kGridSize; r += 2)
             for (int c = 1; c <= kGridSize; c += 2) dotted(r, c) = reverse ? 200.0f : 0.0f;
-        const FillResult f = make_filled_image(dotted, 10, reverse);
+        const LiquidFillResult f = make_filled_image(dotted, 10, reverse);
         EXPECT_TRUE(f.too_many_seeds) << reverse;
         EXPECT_EQ(filled_count(f), 0) << reverse;
         EXPECT_EQ(tavrin::testing::count_set(f.preview), 0);
@@ -86,7 +86,7 @@ TEST(LiquidFill, SeedSpillingIntoADeeperRegionAtLevelOneFillsNothing) {
     g(100, 100) = 50.0f;  // the only seed
     for (int r = 99; r <= 101; ++r)
         for (int c = 102; c <= 106; ++c) g(r, c) = 10.0f;  // flat pit: no seed of its own
-    const FillResult f = make_filled_image(g, 1, false);
+    const LiquidFillResult f = make_filled_image(g, 1, false);
     EXPECT_EQ(f.seed_count, 1);
     EXPECT_EQ(filled_count(f), 0);
 }
@@ -106,7 +106,7 @@ TEST(LiquidFill, BasinMustAverageMoreThanOneUnitDeep) {
         } else {
             g(100, 100) = 99.0f;
         }
-        const FillResult f = make_filled_image(g, 1, false);
+        const LiquidFillResult f = make_filled_image(g, 1, false);
         EXPECT_EQ(filled_count(f), k.filled) << k.name;
     }
 }
@@ -114,7 +114,7 @@ TEST(LiquidFill, BasinMustAverageMoreThanOneUnitDeep) {
 TEST(LiquidFill, ReverseFillTurnsRidgesIntoValleysAndInvertsTheResult) {
     Grid<Single> g = cone(128, 128, 0, 40);
     for (Single& v : g) v = 140.0f - v;  // a peak of 140 on a plain of 100
-    const FillResult f = make_filled_image(g, 5, true);
+    const LiquidFillResult f = make_filled_image(g, 5, true);
     EXPECT_EQ(f.preview(128, 128), 1);  // the fill itself ran in the reflected pit
     EXPECT_EQ(f.filled(128, 128), 0);
     EXPECT_EQ(f.filled(20, 20), -1);

@@ -61,18 +61,14 @@ struct FakeSpotStage : SpotStagePort {
         depths.push_back(depth);
         pump();
         SpotTable& t = state.spot_table;
-        const SpotTable before = t;
         t.spot_count = int(spots.size());
-        for (int k = 1; k <= t.spot_count; ++k) {
-            t[k] = spots[size_t(k - 1)];
-            t[k].excluded = before[k].excluded;  // flags stay with their rows
-        }
+        for (int k = 1; k <= t.spot_count; ++k) t[k] = spots[size_t(k - 1)];  // no seed exclusions, as the real stage
         running = false;
         SpotStagePictures r;
         r.stripes = state.settings.pattern.contains("stripe");
         if (r.stripes) {
-            r.stripe_image = Grid<Byte>(kGridSize, kGridSize, 0);
-            r.stripe_image(10, 20) = 1;
+            r.skeleton = Grid<Byte>(kGridSize, kGridSize, 0);
+            r.skeleton(10, 20) = 1;
             r.fill_preview = Grid<Byte>(kGridSize, kGridSize, 0);
             r.fill_preview(30, 40) = 1;
         }

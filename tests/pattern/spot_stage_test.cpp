@@ -120,13 +120,13 @@ TEST(StripeStage, RunNestedThroughThePumpLeavesOneWholeResult) {
     }
 }
 
-TEST(StripeStage, ExclusionFlagsStayWithTheirRows) {
+TEST(StripeStage, ARunStartsWithoutExclusionFlags) {
+    // A flag names a row of the last run's spots; the new spots there are others.
     const StripedMap map;
     SpotTable t;
     t[3].excluded = -1;
     stripes(map.in(), stripe_settings("black_stripe"), 10, t);
-    EXPECT_EQ(t[3].excluded, -1);
-    EXPECT_EQ(t[4].excluded, 0);
+    EXPECT_EQ(t[3].excluded, 0);
 }
 
 TEST(StripeStage, SharedStateRunMatchesTheExplicitOne) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
+#include <QFile>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 #include "shared/helpers/isnum.h"
 #include "shared/helpers/min_max.h"
@@ -88,64 +91,56 @@ TEST(SizeOrder, SpotTableByScore) {
 
 namespace {
 
-std::vector<QString> lines_of(const QByteArray& bytes) {
-    QByteArray data = bytes;
-    QBuffer buf(&data);
-    buf.open(QIODevice::ReadOnly);
-    std::vector<QString> lines;
-    while (!buf.atEnd()) lines.push_back(read_a_line(buf));
+std::vector<std::string> lines_of(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    std::string_view line;
+    while (read_a_line(bytes, pos, line)) lines.emplace_back(line);
     return lines;
 }
 
 }  // namespace
 
+// The one line reader of the results intake and the body-model file.
 TEST(ReadALine, LineEnds) {
-    using L = std::vector<QString>;
+    using L = std::vector<std::string>;
+    using namespace std::string_view_literals;
     EXPECT_EQ(lines_of("ab\r\ncd"), (L{"ab", "cd"}));
     EXPECT_EQ(lines_of("ab\ncd\n"), (L{"ab", "cd"}));          // lone LF ends a line too
     EXPECT_EQ(lines_of("ab\rcd"), (L{"ab", "cd"}));            // a lone CR keeps the next character
-    EXPECT_EQ(lines_of(QByteArray("ab\0cd", 5)), (L{"ab", "cd"}));
-    EXPECT_EQ(lines_of(QByteArray("ab\0\ncd", 6)), (L{"ab", "cd"}));
+    EXPECT_EQ(lines_of("ab\0cd"sv), (L{"ab", "cd"}));          // NUL like CR
+    EXPECT_EQ(lines_of("ab\0\ncd"sv), (L{"ab", "cd"}));
     EXPECT_EQ(lines_of("\r\n\r\nx"), (L{"", "", "x"}));
+    EXPECT_EQ(lines_of("ab\r\n\r\ncd\r\n"), (L{"ab", "", "cd"}));  // no empty line after the last end
     EXPECT_EQ(lines_of("ab\r"), (L{"ab"}));
     EXPECT_EQ(lines_of("a, b 1.5\r\n"), (L{"a, b 1.5"}));
-    EXPECT_EQ(lines_of("\xe9t\xe9"), (L{QString::fromLatin1("\xe9t\xe9")}));  // bytes are Latin-1
+    EXPECT_EQ(lines_of("caf\xc3\xa9\r\n"), (L{"caf\xc3\xa9"}));  // bytes as they are: the callers decode UTF-8
+    EXPECT_EQ(lines_of(""), L{});
 }
 
-TEST(ReadALine, AtEndGivesEmptyText) {
-    QByteArray data;
-    QBuffer buf(&data);
-    buf.open(QIODevice::ReadOnly);
-    EXPECT_EQ(read_a_line(buf), QString());
+TEST(StringToBytes, FileSystemBytesZeroPadded) {
+    std::optional<Record80> r = string_to_bytes("abc");
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)[0], 97);
+    EXPECT_EQ((*r)[1], 98);
+    EXPECT_EQ((*r)[2], 99);
+    for (size_t k = 3; k < 80; ++k) EXPECT_EQ((*r)[k], 0) << k;
+
+    r = string_to_bytes(QString(80, QLatin1Char('x')));
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)[79], 'x');  // exactly 80: no terminating zero
+
+    // The fingerprint writer opens the path it gets: a folder named with an accent
+    // must reach it in the file system's bytes.
+    r = string_to_bytes(QString::fromUtf8("caf\xc3\xa9/x"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(r->data())), QFile::encodeName(QString::fromUtf8("caf\xc3\xa9/x")));
 }
 
-TEST(StringToBytes, Records) {
-    Record80 r;
-    r.fill(7);
-    ASSERT_FALSE(string_to_bytes("abc", r));
-    EXPECT_EQ(r[0], 97);
-    EXPECT_EQ(r[1], 98);
-    EXPECT_EQ(r[2], 99);
-    for (size_t k = 3; k < 80; ++k) EXPECT_EQ(r[k], 0) << k;
-
-    ASSERT_FALSE(string_to_bytes(QString(80, QLatin1Char('x')), r));
-    EXPECT_EQ(r[79], 'x');  // exactly 80: no terminating zero
-
-    ASSERT_FALSE(string_to_bytes(QString::fromLatin1("caf\xe9"), r));
-    EXPECT_EQ(r[3], 0xE9);
-}
-
-TEST(StringToBytes, TooLongOrWideIsAnErrorAndLeavesZeros) {
-    Record80 r;
-    r.fill(7);
-    const auto e = string_to_bytes(QString(81, QLatin1Char('x')), r);
-    ASSERT_TRUE(e);
-    EXPECT_TRUE(e->contains("81")) << e->toStdString();
-    EXPECT_EQ(r, Record80{});
-
-    r.fill(7);
-    EXPECT_TRUE(string_to_bytes(QStringLiteral("ab\u20ac"), r));
-    EXPECT_EQ(r, Record80{});
+TEST(StringToBytes, TooLongOrNulDoesNotFit) {
+    EXPECT_FALSE(string_to_bytes(QString(81, QLatin1Char('x'))));
+    EXPECT_FALSE(string_to_bytes(QString(40, QChar(0x20ac))));  // 40 characters, 120 bytes
+    EXPECT_FALSE(string_to_bytes(QStringLiteral("ab") + QChar(0) + QStringLiteral("c")));
 }
 
 TEST(IsNum, FirstCharacterOnly) {

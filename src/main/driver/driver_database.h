@@ -18,6 +18,8 @@ class ImageRecords {
 public:
     virtual ~ImageRecords() = default;
     virtual int count() const = 0;
+    // The cells of every row, in list order.
+    virtual QStringList cells() const = 0;
     // Moves to the next row; past the last row at_end() becomes true.
     virtual void move_next() = 0;
     virtual bool at_end() const = 0;

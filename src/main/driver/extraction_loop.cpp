@@ -1,5 +1,7 @@
 #include "extraction_loop.h"
 
+#include "pattern/wavelet_bank.h"
+
 namespace tavrin {
 
 void call_handover(UiPort& ui, const ModeHandovers::Entry& entry, const QString& piece) {
@@ -59,17 +61,32 @@ void ExtractionLoop::next_image_step(bool real_time) {
     ui_.pump_events();
 
     const Settings& s = state_.settings;
+    QString bank_fault;
     if (s.pattern != "none" && aspect != run_.previous_aspect) {
-        if (s.pattern.contains("dots", Qt::CaseSensitive)) {
-            call(handovers_.calc_dot_wavelet, "the dot filter bank (calc_dot_wavelet)");
-        } else {
-            call(handovers_.calc_stripe_wavelet, "the stripe filter bank (calc_stripe_wavelet)");
+        try {
+            if (s.pattern.contains("dots", Qt::CaseSensitive)) {
+                call(handovers_.calc_dot_wavelet, "the dot filter bank (calc_dot_wavelet)");
+            } else {
+                call(handovers_.calc_stripe_wavelet, "the stripe filter bank (calc_stripe_wavelet)");
+            }
+        } catch (const FilterBankError& e) {
+            bank_fault = QString::fromUtf8(e.what());
         }
     }
-    run_.previous_aspect = aspect;
-
     c_.set_visible("lblWhichExtract", false);
     c_.set_font_size("lblWhichExtract", 10);
+    if (!bank_fault.isEmpty()) {
+        // One aspect's bad filter-bank settings stop only its pictures: they keep "E"
+        // and the next press goes on. The bank is left as it was, and so is the aspect
+        // it was built for.
+        ui_.message(QStringLiteral("The filter bank of aspect %1 cannot be built: %2\n\nThe picture %3 is passed "
+                                   "over and stays waiting for extraction.")
+                        .arg(aspect, bank_fault, records->cell()),
+                    MsgButtons::Ok, MsgIcon::Exclamation);
+        c_.set_visible("cmdStart", true);
+        return;
+    }
+    run_.previous_aspect = aspect;
 
     state_.extract.scrapped = false;
     state_.extract.accepted = false;

@@ -1,6 +1,7 @@
 #include "mode_driver.h"
 #include <algorithm>
 #include "main/panel/mode_options_panel.h"
+#include "pattern/fingerprint_request.h"
 
 namespace tavrin {
 
@@ -56,6 +57,7 @@ bool ModeDriver::preamble() {
 }
 
 void ModeDriver::setup_press(RunMode mode) {
+    if (!multi_core_choice_complete(mode)) return;
     const bool test = mode == RunMode::Test;
     db_.prepare_queries(state_.settings.MultiAspect && !test, c_.is_checked("chkComb"), c_.is_checked("chkCrop"));
     state_.side_letters = {"L", "R", "M"};
@@ -70,12 +72,17 @@ void ModeDriver::setup_press(RunMode mode) {
     }
 
     fill_cell_lookup();
+    read_algy_letters();
+
+    const bool extracting = mode == RunMode::RealTimeIdent || mode == RunMode::BatchExtract;
+    std::unique_ptr<ImageRecords> records = extracting ? db_.images_to_extract() : nullptr;
+    // Before the panel goes and any picture is marked, so the operator can move the
+    // data folder and press again.
+    if (records && !report(fingerprint_depth_error(*records))) return;
 
     c_.hide_controls({"txtNumPend", "lblFoldersPath", "txtFoldersPath", "lblNewpics", "txtNewpics", "lblDatabase",
                       "txtDatabase", "cmdBrowse", "chkMultiCore", "chkComb", "chkStan", "chkCrop", "txtPm", "lblPm",
                       "optInField", "optBatchExtract", "optBatchCompare", "optVcheck", "optTest", "chkPreviousTest"});
-
-    read_algy_letters();
 
     switch (mode) {
     case RunMode::RealTimeIdent:
@@ -83,7 +90,6 @@ void ModeDriver::setup_press(RunMode mode) {
         state_.border_width = 12;
         state_.extract.has_mask = false;
         c_.show_controls({"picExtract", "lblExtract"});
-        std::unique_ptr<ImageRecords> records = db_.images_to_extract();
         if (!records || records->count() == 0) {
             ui_.message("no images set for pattern extraction", MsgButtons::Ok);
             ui_.end_program();
@@ -129,6 +135,28 @@ void ModeDriver::step_press(RunMode mode) {
     }
 }
 
+bool ModeDriver::multi_core_choice_complete(RunMode mode) {
+    // A multi-core instance compares only its aspect and side: without a side it would
+    // compare nothing and still report the run done.
+    const bool compares = mode == RunMode::BatchCompare || mode == RunMode::RealTimeIdent || mode == RunMode::Test;
+    if (!compares || !c_.is_checked("chkMultiCore") || !c_.selected_item("cmbSide").isEmpty()) return true;
+    ui_.message(QStringLiteral("\"use multiple cores\" is ticked, but no aspect and side are chosen for this "
+                               "instance. Choose them in the two lists beside it, or untick it, and press Start "
+                               "again."),
+                MsgButtons::Ok, MsgIcon::Exclamation);
+    return false;
+}
+
+QString ModeDriver::fingerprint_depth_error(const ImageRecords& records) const {
+    // The fingerprint writer takes each path as an 80-byte record: a data folder too
+    // deep for it would refuse every save, and only once the extract was finished.
+    if (!state_.algy_letters.old_style()) return {};
+    for (const QString& cell : records.cells())
+        if (QString e = fingerprint_path_error(state_.folders.data_folder, cell); !e.isEmpty())
+            return e + QStringLiteral(" Nothing has been extracted.");
+    return {};
+}
+
 void ModeDriver::refill_compids() {
     const int batch = leading_number(c_.caption("txtNumPend")).value_or(0);
     const QStringList ids = db_.pending_ids();
@@ -169,10 +197,10 @@ void ModeDriver::run_batch_compare() {
     c_.set_visible("cmdStart", false);
     c_.show_controls({"lblProgress", "ProgressBar1"});
     const AlgyLetters& l = state_.algy_letters;
-    const bool old_style = !l.pairscan.isEmpty();
-    const bool new_style = !l.compnew_spot.isEmpty() || !l.compnew_corr.isEmpty();
-    const bool legcodes = !l.legcode.isEmpty();
-    const bool sift = !l.compsift.isEmpty();
+    const bool old_style = l.old_style();
+    const bool new_style = l.new_style();
+    const bool legcodes = l.legcodes();
+    const bool sift = l.key_points();
 
     // Every enabled comparison must be present before any runs: a partial run would
     // add half the scores and then move every pending cell on to review.

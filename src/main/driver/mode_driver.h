@@ -50,6 +50,8 @@ private:
     void refill_compids();
     void fill_cell_lookup();
     void read_algy_letters();
+    bool multi_core_choice_complete(RunMode mode);
+    QString fingerprint_depth_error(const ImageRecords& records) const;
     void run_batch_compare();
     void show_batch_compare_done();
     void require(const ModeHandovers::Entry& entry, const QString& piece);

@@ -13,6 +13,11 @@ public:
         : queries_(queries), rows_(std::move(rows)) {}
 
     int count() const override { return int(rows_.size()); }
+    QStringList cells() const override {
+        QStringList out;
+        for (const ImageRecord& r : rows_) out.push_back(r.cell);
+        return out;
+    }
     void move_next() override {
         if (pos_ < rows_.size()) ++pos_;
     }

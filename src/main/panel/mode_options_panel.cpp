@@ -67,6 +67,10 @@ void ModeOptionsPanel::chkMultiCore_click() {
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     for (const QString& n : names) c_.add_item("cmbAspect", n);
+    // No aspect is chosen until the operator picks one, and no side before that.
+    c_.select_item("cmbAspect", -1);
+    c_.clear_items("cmbSide");
+    c_.set_visible("cmbSide", false);
 }
 
 void ModeOptionsPanel::cmbAspect_click() {

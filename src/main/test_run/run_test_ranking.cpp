@@ -17,11 +17,10 @@ std::vector<PlannedComparison> planned_comparisons(const TestRunContext& ctx) {
     const AlgyLetters& l = ctx.state.algy_letters;
     const TestRunComparisons& c = ctx.comparisons;
     std::vector<PlannedComparison> out;
-    if (!l.pairscan.isEmpty()) out.push_back({&c.compare_old_style, "the old-style comparison (compare_old_style)"});
-    if (!l.compnew_spot.isEmpty() || !l.compnew_corr.isEmpty())
-        out.push_back({&c.compare_new_style, "the new-style comparison (compare_new_style)"});
-    if (!l.compsift.isEmpty()) out.push_back({&c.compare_sift_keys, "the key-point comparison (compare_sift_keys)"});
-    if (!l.legcode.isEmpty()) out.push_back({&c.compare_legcodes, "the leg-code comparison (compare_legcodes)"});
+    if (l.old_style()) out.push_back({&c.compare_old_style, "the old-style comparison (compare_old_style)"});
+    if (l.new_style()) out.push_back({&c.compare_new_style, "the new-style comparison (compare_new_style)"});
+    if (l.key_points()) out.push_back({&c.compare_sift_keys, "the key-point comparison (compare_sift_keys)"});
+    if (l.legcodes()) out.push_back({&c.compare_legcodes, "the leg-code comparison (compare_legcodes)"});
     return out;
 }
 

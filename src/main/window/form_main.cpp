@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <stdexcept>
+#include "fitted_caption.h"
 #include "picture_box.h"
 #include "title_fade.h"
 
@@ -70,12 +71,12 @@ void FormMain::create_controls() {
         QWidget* w = nullptr;
         switch (spec.kind) {
         case ControlKind::Label:
-        case ControlKind::DataControl: w = new QLabel(spec.caption, parent); break;
+        case ControlKind::DataControl: w = new FittedLabel(spec.caption, parent); break;
         case ControlKind::TextBox: w = new QLineEdit(spec.caption, parent); break;
-        case ControlKind::Button: w = new QPushButton(spec.caption, parent); break;
+        case ControlKind::Button: w = new FittedButton(spec.caption, parent); break;
         case ControlKind::PictureButton: w = new QToolButton(parent); break;
-        case ControlKind::Option: w = new QRadioButton(spec.caption, parent); break;
-        case ControlKind::CheckBox: w = new QCheckBox(spec.caption, parent); break;
+        case ControlKind::Option: w = new FittedRadioButton(spec.caption, parent); break;
+        case ControlKind::CheckBox: w = new FittedCheckBox(spec.caption, parent); break;
         case ControlKind::DropDown: w = new QComboBox(parent); break;
         case ControlKind::HScroll: w = new QScrollBar(Qt::Horizontal, parent); break;
         case ControlKind::VScroll: w = new QScrollBar(Qt::Vertical, parent); break;
@@ -86,6 +87,11 @@ void FormMain::create_controls() {
         w->setGeometry(whole(p.left), whole(p.top), whole(p.width), whole(p.height));
         w->setVisible(false);
         controls_.insert(spec.name, w);
+    }
+    // Buttons lie above the labels that share their place (cmdStart and cmdMoreLibPics
+    // under lblWhichExtract), so a click on a button reaches it.
+    for (const ControlSpec& spec : main_window_controls()) {
+        if (spec.kind == ControlKind::Button || spec.kind == ControlKind::PictureButton) controls_.value(spec.name)->raise();
     }
     // Visible from the start: the credit line and the database control. The progress
     // fill belongs to its frame and shows whenever the frame does.

@@ -39,13 +39,16 @@ void apply_load_layout(Places& p, const ScreenTwips& screen) {
 
     p["lblPic2"].left = p["picProcess"].left + 50;
     p["lblPic2"].top = p["picProcess"].bottom();
-    p["lblPic3"].left = p["picShapes"].left + 50;
     p["lblPic3"].top = p["picShapes"].bottom();
 
     p["cmdToggleSpots"].left = p["picExtract"].right() - p["cmdToggleSpots"].width;
 
     p["cmdSaveExtract"].top = p["picShapes"].bottom();
     p["cmdSaveExtract"].left = p["picShapes"].right() - p["cmdSaveExtract"].width;
+    // "Save extract" sits at the right of the same row and lies above the label: the
+    // label takes the whole width before it, so the fill caption is read whole.
+    p["lblPic3"].left = p["picShapes"].left;
+    p["lblPic3"].width = p["cmdSaveExtract"].left - p["lblPic3"].left;
 
     Place& lib = p["picLibImage(0)"];
     const Place& pend = p["picPendImage"];
@@ -65,6 +68,12 @@ void apply_load_layout(Places& p, const ScreenTwips& screen) {
 
     p["cmdSetupChoice"].left = pend.right() - p["cmdSetupChoice"].width;
     p["cmdMoreLibPics"].left = p["cmdSetupChoice"].left - p["cmdMoreLibPics"].width;
+    // The comparison caption ran on under "more lib pics": it takes two lines of the
+    // width before that button, ending where the pending picture begins.
+    Place& which = p["lblWhichExtract"];
+    which.height *= 2;
+    which.top = pend.top - which.height;
+    which.width = p["cmdMoreLibPics"].left - which.left;
 
     p["cmdMatch"].left = lib.right() - p["cmdMatch"].width;
 

@@ -115,7 +115,7 @@ void PatternWindow::run_spot_stage_once(int depth) {
     if (stripes) view_.hide({"lblNumberSeeds", "cmdSaveExtract"});
     const SpotStagePictures run = links_.spot_stage->run(state_, depth, [this] { ui_.pump_events(); });
     if (run.stripes) {
-        view_.set_picture("picProcess", stripe_picture(state_.response_map, run.stripe_image));
+        view_.set_picture("picProcess", stripe_picture(state_.response_map, run.skeleton));
         view_.set_caption("lblPic2", QStringLiteral("thinned stripes on wavelet decomp"));
         view_.set_caption("lblPic3", QStringLiteral("binary image using 'liquid fill'"));
         view_.set_picture("picShapes", fill_picture(run.fill_preview));
@@ -197,6 +197,10 @@ void PatternWindow::picExtract_mouse_down(int button, int shift, double x, doubl
     SpotTable& spots = state_.spot_table;
     const float fx = float(x), fy = float(y);
     if (button == kLeftButton) {
+        if (!click_on_spot_grid(fx, fy)) {
+            ui_.beep();  // beside the grid: no spot there
+            return;
+        }
         const AddedSpotType type = added_spot_type(shift);
         const int v = add_spot(spots, limit_value_, fx, fy, type);
         if (v < 0) {

@@ -50,11 +50,10 @@ void PatternWindow::real_time_follow_on(ExtractRecord& record) {
     const RealTimeSteps& steps = links_.real_time_steps;
     const AlgyLetters& letters = state_.algy_letters;
     if (steps.begin_compare_run) run_step(steps.begin_compare_run, {});
-    if (!letters.pairscan.isEmpty()) run_step(steps.compare_old_style, QStringLiteral("the old-style comparison"));
-    if (!letters.compnew_spot.isEmpty() || !letters.compnew_corr.isEmpty())
-        run_step(steps.compare_new_style, QStringLiteral("the new-style comparison"));
-    if (!letters.legcode.isEmpty()) run_step(steps.compare_legcodes, QStringLiteral("the leg-code comparison"));
-    if (!letters.compsift.isEmpty()) run_step(steps.compare_sift_keys, QStringLiteral("the key-point comparison"));
+    if (letters.old_style()) run_step(steps.compare_old_style, QStringLiteral("the old-style comparison"));
+    if (letters.new_style()) run_step(steps.compare_new_style, QStringLiteral("the new-style comparison"));
+    if (letters.legcodes()) run_step(steps.compare_legcodes, QStringLiteral("the leg-code comparison"));
+    if (letters.key_points()) run_step(steps.compare_sift_keys, QStringLiteral("the key-point comparison"));
     run_step(steps.ChangePtoV, QStringLiteral("the hand-over to visual confirmation (ChangePtoV)"));
     if (steps.end_compare_run) run_step(steps.end_compare_run, {});
 

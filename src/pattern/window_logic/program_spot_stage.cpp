@@ -25,7 +25,7 @@ SpotStagePictures ProgramSpotStage::run(SharedState& state, int avg_depth, const
     SpotStagePictures out;
     out.stripes = stage.stripe;
     if (stage.stripe) {
-        out.stripe_image = std::move(stage.stripes.stripe_image);
+        out.skeleton = std::move(stage.stripes.skeleton);
         out.fill_preview = std::move(stage.stripes.fill.preview);
         flood_ahead_when_idle();
     }

@@ -12,7 +12,7 @@ struct SharedState;
 
 struct SpotStagePictures {
     bool stripes = false;     // stripe stage (the pattern contains "stripe"), else dots
-    Grid<Byte> stripe_image;  // stripes: the binary stripe image, drawn blue over the response
+    Grid<Byte> skeleton;      // stripes: the thinned stripes, drawn blue over the response
     Grid<Byte> fill_preview;  // stripes: the cells the liquid fill painted, black on white
 };
 

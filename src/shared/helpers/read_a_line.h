@@ -1,14 +1,16 @@
 #pragma once
-// One text line from a file read byte by byte. The line ends at CR, NUL or LF, or at
-// the end of the file; an LF straight after a CR or NUL belongs to that line end.
-// Bytes are taken as Latin-1 characters.
-#include <QIODevice>
-#include <QString>
+// One text line of a file held in memory, the one line rule of every text file the
+// program reads (results files, the body-model file). A line ends at CR, NUL or LF, or
+// at the end of the data; an LF straight after a CR or NUL belongs to that line end.
+// Lines are bytes: the caller decodes them (the program's files hold UTF-8).
+#include <cstddef>
+#include <string_view>
 
 namespace tavrin {
 
-// Returns the line without its end. At the end of the file it returns an empty
-// text; callers test atEnd() before each call.
-QString read_a_line(QIODevice& file);
+// Reads the line that starts at `pos` into `line` (a view into `data`) and moves `pos`
+// past its end. False, with nothing read, once `pos` is at the end of the data, so a
+// last line end is not followed by an empty line.
+bool read_a_line(std::string_view data, std::size_t& pos, std::string_view& line);
 
 }  // namespace tavrin

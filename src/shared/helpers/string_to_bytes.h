@@ -1,6 +1,7 @@
 #pragma once
-// A text as the fixed 80-byte record handed to the fingerprint writer: one byte per
-// character (Latin-1), zeros after the text.
+// A text as the fixed 80-byte record handed to the fingerprint writer: the text's
+// file-system bytes (UTF-8 here), zeros after them. The writer opens the path it is
+// given, so the bytes must be the ones the file system knows the folder by.
 #include <QString>
 #include <array>
 #include <optional>
@@ -8,11 +9,11 @@
 
 namespace tavrin {
 
-using Record80 = std::array<Byte, 80>;
+inline constexpr int kRecord80Bytes = 80;
+using Record80 = std::array<Byte, kRecord80Bytes>;
 
-// Fills `record`. A text of more than 80 characters, or one with a character that
-// has no single-byte code, does not fit: the record is left all zeros and the
-// error message is returned.
-[[nodiscard]] std::optional<QString> string_to_bytes(const QString& text, Record80& record);
+// None when the text needs more than 80 bytes or holds a NUL. Exactly 80 bytes fill
+// the record with no terminating zero; the writer reads at most 80.
+std::optional<Record80> string_to_bytes(const QString& text);
 
 }  // namespace tavrin
