@@ -6,9 +6,7 @@
 
 namespace tavrin {
 
-namespace {
-
-SiftExtract to_extract(const QString& name, const KeyFile& file) {
+SiftExtract sift_extract(const QString& name, const KeyFile& file) {
     SiftExtract e;
     e.name = name;
     e.count = Long(file.keys.size());
@@ -22,8 +20,6 @@ SiftExtract to_extract(const QString& name, const KeyFile& file) {
     }
     return e;
 }
-
-}  // namespace
 
 size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit, const QString& data_folder,
                       SiftKeySet& set) {
@@ -39,7 +35,7 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
             set.unreadable.push_back(path + QStringLiteral(": ") + error);
             continue;
         }
-        set.extracts.push_back(to_extract(cell, file));
+        set.extracts.push_back(sift_extract(cell, file));
     }
     return k;
 }
