@@ -1,5 +1,6 @@
 #include "flank_features.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -114,6 +115,29 @@ void add_keys(const SharedState& state, const QString& name, FlankFeatures& out)
     out.mean_keys += double(file.keys.size());
 }
 
+// What the pipeline made of one extract, to look at: the detrended extract and the
+// response map as PGM, and the counted spots as text.
+void write_pictures(const SharedState& state, const QString& folder, const QString& name, int v) {
+    auto save = [&](const QString& file, const QByteArray& bytes) {
+        QFile f(folder + u'/' + file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            fail(QStringLiteral("cannot write ") + f.fileName());
+    };
+    auto pgm = [](const std::vector<Byte>& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
+    save(name + QStringLiteral("_detrended.pgm"), pgm(pgm_bytes(state.fft_input)));
+    Grid<double> response(kGridSize, kGridSize);
+    for (int r = 1; r <= kGridSize; ++r)
+        for (int c = 1; c <= kGridSize; ++c) response(r, c) = state.response_map(r, c);
+    save(name + QStringLiteral("_response.pgm"), pgm(pgm_bytes(response)));
+    QByteArray text;
+    const SpotTable& t = state.spot_table;
+    for (int k = 1; k <= v; ++k)
+        text += QByteArray::number(k) + " row " + QByteArray::number(t[k].row, 'f', 1) + " col " +
+                QByteArray::number(t[k].col, 'f', 1) + " type " + QByteArray::number(t[k].type) + " score " +
+                QByteArray::number(t[k].score, 'f', 1) + '\n';
+    save(name + QStringLiteral("_spots.txt"), text);
+}
+
 }  // namespace
 
 void make_flank_features(const std::vector<FlankPicture>& pictures, const FlankProject& project,
@@ -135,7 +159,9 @@ void make_flank_features(const std::vector<FlankPicture>& pictures, const FlankP
         prepare_working_extract(*state);
         analyse_working_extract(*state, *ws, nullptr);
         std::optional<DilationImages> dilation;
-        const int v = spot_tools ? counted_spots_and_seeds(*state, dilation) : 0;
+        // The spots feed the new style only.
+        const int v = spot_tools && which.new_style ? counted_spots_and_seeds(*state, dilation) : 0;
+        if (!which.pictures.isEmpty()) write_pictures(*state, which.pictures, p.name, v);
         if (which.new_style) add_compnew(*state, p.name, v, dilation, out);
         if (which.old_style) add_grid(*state, prints.path(), p.name, out);
         if (which.keys) add_keys(*state, p.name, out);

@@ -9,7 +9,9 @@
 // sample project made in a temporary folder); --set replaces a field of the aspect row.
 // Every extract is then the query against all others, with each comparison and with
 // the standardised combination the review ranks. --only runs the named comparisons
-// and makes only the files they need.
+// and makes only the files they need; --combine puts only the named comparisons into the
+// combination, as if the other letters were empty. --pictures writes what the pipeline made of each
+// extract (detrended image, response map, counted spots) into DIR.
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
@@ -31,6 +33,8 @@ struct Options {
     QString folder, project, aspect = QStringLiteral("Flank");
     QStringList overrides;
     QStringList only;  // empty: all
+    QStringList combine;  // comparisons in the combination; empty: every one whose letter is set
+    QString pictures;
     bool by_quality = false;
     double prior = kDefaultPrior;
 };
@@ -38,7 +42,9 @@ struct Options {
 int usage() {
     std::fprintf(stderr,
                  "usage: real_flanks_eval <folder> [--project DIR] [--aspect NAME] [--set field=value ...]\n"
-                 "                        [--only keys,score1,score2,old,combination] [--by-quality] [--prior P]\n");
+                 "                        [--only keys,score1,score2,old,combination] [--combine keys,score1,score2,old]\n"
+                 "                        [--by-quality] [--prior P]\n"
+                 "                        [--pictures DIR]\n");
     return 2;
 }
 
@@ -51,7 +57,9 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--aspect") o.aspect = value();
         else if (a == "--set") o.overrides << value();
         else if (a == "--only") o.only = value().split(u',', Qt::SkipEmptyParts);
+        else if (a == "--combine") o.combine = value().split(u',', Qt::SkipEmptyParts);
         else if (a == "--by-quality") o.by_quality = true;
+        else if (a == "--pictures") o.pictures = value();
         else if (a == "--prior") {
             const auto p = parse_prior(value());
             if (!p) return false;
@@ -59,8 +67,8 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a.startsWith("--") || !o.folder.isEmpty()) return false;
         else o.folder = a;
     }
-    for (const QString& w : o.only)
-        if (!known.contains(w)) return false;
+    for (const QString& w : o.only + o.combine)
+        if (!known.contains(w) || (w == QLatin1String("combination") && o.combine.contains(w))) return false;
     return !o.folder.isEmpty();
 }
 
@@ -91,17 +99,21 @@ int main(int argc, char** argv) {
         print_settings(project);
         auto wanted = [&](const char* w) { return o.only.isEmpty() || o.only.contains(QLatin1String(w)); };
         const bool combination = wanted("combination");
+        // As if the letters of the comparisons left out were empty.
+        auto combined = [&](const char* w) { return o.combine.isEmpty() || o.combine.contains(QLatin1String(w)); };
         const AlgyLetters& L = project.letters;
         // The combination's letters: the new-style line carries score 1 when its letter
         // is set, else score 2.
-        const bool comb_old = combination && !L.pairscan.isEmpty();
-        const bool comb_s1 = combination && !L.compnew_corr.isEmpty();
-        const bool comb_s2 = combination && L.compnew_corr.isEmpty() && !L.compnew_spot.isEmpty();
-        const bool comb_keys = combination && !L.compsift.isEmpty();
+        const bool corr = !L.compnew_corr.isEmpty() && combined("score1");
+        const bool comb_old = combination && !L.pairscan.isEmpty() && combined("old");
+        const bool comb_s1 = combination && corr;
+        const bool comb_s2 = combination && !corr && !L.compnew_spot.isEmpty() && combined("score2");
+        const bool comb_keys = combination && !L.compsift.isEmpty() && combined("keys");
         Comparisons which;
         which.new_style = wanted("score1") || wanted("score2") || comb_s1 || comb_s2;
         which.old_style = wanted("old") || comb_old;
         which.keys = wanted("keys") || comb_keys;
+        which.pictures = o.pictures;
 
         FlankFeatures f;
         make_flank_features(pictures, project, which, f);
