@@ -45,9 +45,10 @@ inline constexpr double kNeighbourhoodBins = 4.5;
 // The shift vote uses bins this many times finer than the translation bins (12 pixels
 // at 32).
 inline constexpr double kShiftBinsPerBin = 8.0 / 3.0;
-// A match agrees with the transform within this many shift bins, within half an
-// orientation bin of its turn and within this share of a scale bin of its zoom.
-inline constexpr double kResidualBins = 1.25;
+// A match agrees with the transform within this many shift bins (8 pixels at 32; the
+// first refinement rounds reach further), within half an orientation bin of its turn
+// and within this share of a scale bin of its zoom.
+inline constexpr double kResidualBins = 2.0 / 3.0;
 inline constexpr double kZoomShare = 0.25;
 // A transform needs at least this many agreeing matches.
 inline constexpr int kMinInliers = 4;
