@@ -19,8 +19,9 @@ struct Best2 {
     std::int64_t d1 = std::numeric_limits<std::int64_t>::max();
     std::int64_t d2 = std::numeric_limits<std::int64_t>::max();
 
+    // Equal distances go to the lower index, so the order of offers does not matter.
     inline void offer(int j, std::int64_t d) {
-        if (d < d1) {
+        if (d < d1 || (d == d1 && j < best)) {
             d2 = d1;
             d1 = d;
             best = j;
@@ -37,11 +38,12 @@ struct BestFew {
     double d[kMaxFew];
 
     explicit BestFew(int want) : k(want) {}
+    // Equal distances go to the lower index, so the order of offers does not matter.
     inline void offer(int j, double dist) {
         if (k == 0) return;
-        if (n == k && dist >= d[n - 1]) return;
+        if (n == k && (dist > d[n - 1] || (dist == d[n - 1] && j > index[n - 1]))) return;
         int p = n < k ? n++ : n - 1;
-        while (p > 0 && d[p - 1] > dist) {
+        while (p > 0 && (d[p - 1] > dist || (d[p - 1] == dist && index[p - 1] > j))) {
             d[p] = d[p - 1];
             index[p] = index[p - 1];
             --p;
@@ -58,12 +60,13 @@ void store(const Best2& b, NearestTwo& out) {
     out.d2 = b.d2 == std::numeric_limits<std::int64_t>::max() ? inf : double(b.d2);
 }
 
-// The key points of `in` that key point i of `from` may match.
-void candidates(const KeyList& from, int i, const KeyList& in, const Neighbourhood& near, std::vector<int>& out) {
-    out.clear();
+// The key points of `in` that key point i of `from` may match: the first n of `out`,
+// returned. `out` only grows, so a search refills it without clearing it.
+size_t candidates(const KeyList& from, int i, const KeyList& in, const Neighbourhood& near, std::vector<int>& out) {
+    if (out.size() < size_t(in.count)) out.resize(size_t(in.count));
     if (!near.enabled) {
-        for (int j = 0; j < in.count; ++j) out.push_back(j);
-        return;
+        for (int j = 0; j < in.count; ++j) out[size_t(j)] = j;
+        return size_t(in.count);
     }
     const double r2 = near.radius * near.radius, min_cos = std::cos(near.max_turn);
     const double row = from.row[size_t(i)], col = from.col[size_t(i)];
@@ -74,7 +77,6 @@ void candidates(const KeyList& from, int i, const KeyList& in, const Neighbourho
     const KeyList::ByRow& at = in.by_row;
     const size_t first = size_t(std::lower_bound(at.row.begin(), at.row.end(), row - near.radius) - at.row.begin());
     const size_t last = size_t(std::upper_bound(at.row.begin() + long(first), at.row.end(), row + near.radius) - at.row.begin());
-    out.resize(last - first);
     size_t n = 0;
     for (size_t k = first; k < last; ++k) {
         const double dr = at.row[k] - row, dc = at.col[k] - col;
@@ -83,9 +85,7 @@ void candidates(const KeyList& from, int i, const KeyList& in, const Neighbourho
         out[n] = at.index[k];
         n += pass;
     }
-    out.resize(n);
-    // In list order, so that equal distances resolve as in a full scan.
-    std::sort(out.begin(), out.end());
+    return n;
 }
 
 std::int32_t dot128_plain(const std::int16_t* a, const std::int16_t* b) {
@@ -99,11 +99,11 @@ void search_plain(const KeyList& from, const KeyList& in, const Neighbourhood& n
     std::vector<int> cand;
     for (int i = 0; i < from.count; ++i) {
         const std::int16_t* a = from.packed.data() + size_t(i) * kDescriptorLength;
-        candidates(from, i, in, near, cand);
+        const size_t m = candidates(from, i, in, near, cand);
         Keeper b = make();
-        for (int j : cand)
-            b.offer(j, from.norm2[size_t(i)] + in.norm2[size_t(j)] -
-                           2 * std::int64_t(dot128_plain(a, in.packed.data() + size_t(j) * kDescriptorLength)));
+        for (size_t q = 0; q < m; ++q)
+            b.offer(cand[q], from.norm2[size_t(i)] + in.norm2[size_t(cand[q])] -
+                           2 * std::int64_t(dot128_plain(a, in.packed.data() + size_t(cand[q]) * kDescriptorLength)));
         keep(i, b);
     }
 }
@@ -136,13 +136,12 @@ __attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyL
     std::vector<int> cand;
     auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
     for (int i = 0; i < from.count; ++i) {
-        candidates(from, i, in, near, cand);
+        const size_t m = candidates(from, i, in, near, cand);
         const std::int16_t* ai = from.packed.data() + size_t(i) * kDescriptorLength;
         Held a;
         for (int k = 0; k < 8; ++k) a.v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ai) + k);
         const std::int64_t na = from.norm2[size_t(i)];
         Keeper b = make();
-        const size_t m = cand.size();
         size_t k = 0;
         for (; k + 4 <= m; k += 4) {
             const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(dot8(a, row(k)), dot8(a, row(k + 1))),
@@ -174,9 +173,10 @@ void search_wide(const KeyList& from, const KeyList& in, const Neighbourhood& ne
     std::vector<int> cand;
     for (int i = 0; i < from.count; ++i) {
         const float* a = fa.data() + size_t(i) * kDescriptorLength;
-        candidates(from, i, in, near, cand);
+        const size_t m = candidates(from, i, in, near, cand);
         Keeper b = make();
-        for (int j : cand) {
+        for (size_t q = 0; q < m; ++q) {
+            const int j = cand[q];
             const float* c = fb.data() + size_t(j) * kDescriptorLength;
             double d = 0;
             for (int k = 0; k < kDescriptorLength; ++k) {

@@ -12,7 +12,8 @@ namespace {
 
 using Complex = std::complex<double>;
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr int kRefineRounds = 4;
+constexpr int kRefineRounds = 6;
+constexpr double kFirstWidening = 3;
 // The fullest few shift bins are tried; more rarely change the outcome.
 constexpr size_t kPeaksTried = 3;
 
@@ -51,6 +52,67 @@ bool fit_similarity(const KeyList& a, const KeyList& b, const std::vector<Tentat
 }
 
 namespace {
+
+// p_B = A p_A + t with points as (column, row). Sightings of one flank differ by more
+// than a similarity: each picture's box is stretched to a square, so the two axes
+// zoom apart, and pose adds a little shear.
+struct Affine {
+    double a00 = 1, a01 = 0, a10 = 0, a11 = 1, t0 = 0, t1 = 0;
+
+    Complex apply(Complex p) const {
+        return {a00 * p.real() + a01 * p.imag() + t0, a10 * p.real() + a11 * p.imag() + t1};
+    }
+    // Turn and zoom of the nearest similarity, for comparing with each match's own.
+    double turn() const { return std::atan2(a10 - a01, a00 + a11); }
+    double log2_zoom() const { return 0.5 * std::log2(std::abs(a00 * a11 - a01 * a10)); }
+    // Largest turn and axis zoom (octaves) of the map, from its singular values.
+    bool near_identity(double tol) const {
+        const double e = (a00 + a11) / 2, f = (a00 - a11) / 2, g = (a10 + a01) / 2, h = (a10 - a01) / 2;
+        const double q = std::hypot(e, h), r = std::hypot(f, g);
+        const double s1 = q + r, s2 = std::abs(q - r);
+        if (!(s2 > 0)) return false;
+        return std::abs(turn()) <= tol && std::abs(std::log2(s1)) <= tol && std::abs(std::log2(s2)) <= tol;
+    }
+};
+
+Affine as_affine(const Similarity& s) { return {s.a_re, -s.a_im, s.a_im, s.a_re, s.t_re, s.t_im}; }
+
+// Enough agreeing matches to fit all six terms without the fit following noise.
+constexpr size_t kAffineMinMatches = 8;
+
+// Least-squares affine map through the listed matches; false when the points of A lie
+// on a line.
+bool fit_affine(const KeyList& a, const KeyList& b, const std::vector<Tentative>& matches, const std::vector<int>& use,
+                Affine& out) {
+    if (use.size() < 3) return false;
+    Complex ma, mb;
+    for (int k : use) {
+        ma += point(a, matches[size_t(k)].i);
+        mb += point(b, matches[size_t(k)].j);
+    }
+    ma /= double(use.size());
+    mb /= double(use.size());
+    double sxx = 0, sxy = 0, syy = 0, ux = 0, uy = 0, vx = 0, vy = 0;
+    for (int k : use) {
+        const Complex da = point(a, matches[size_t(k)].i) - ma, db = point(b, matches[size_t(k)].j) - mb;
+        sxx += da.real() * da.real(), sxy += da.real() * da.imag(), syy += da.imag() * da.imag();
+        ux += db.real() * da.real(), uy += db.real() * da.imag();
+        vx += db.imag() * da.real(), vy += db.imag() * da.imag();
+    }
+    const double det = sxx * syy - sxy * sxy;
+    if (!(det > 1e-6 * (sxx + syy) * (sxx + syy)) || !(det > 1e-9)) return false;
+    Affine f;
+    f.a00 = (ux * syy - uy * sxy) / det;
+    f.a01 = (uy * sxx - ux * sxy) / det;
+    f.a10 = (vx * syy - vy * sxy) / det;
+    f.a11 = (vy * sxx - vx * sxy) / det;
+    f.t0 = mb.real() - f.a00 * ma.real() - f.a01 * ma.imag();
+    f.t1 = mb.imag() - f.a10 * ma.real() - f.a11 * ma.imag();
+    for (double v : {f.a00, f.a01, f.a10, f.a11, f.t0, f.t1})
+        if (!std::isfinite(v)) return false;
+    out = f;
+    return true;
+}
 
 // Votes of every tentative match for the shift p_B - p_A, each shared bilinearly among
 // the four nearest bins.
@@ -120,13 +182,29 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
     std::vector<char> taken_a(size_t(a.count)), taken_b(size_t(b.count));
     for (const auto& [sum, shift] : votes.peaks(kPeaksTried)) {
         if (sum < kMinInliers * 0.25) break;
-        Similarity fit{1, 0, shift.real(), shift.imag()};
+        Affine fit{1, 0, 0, 1, shift.real(), shift.imag()};
         std::vector<int> agree, use;
         std::vector<double> residual;
         double weight = 0;
+        // The seed's turn and zoom: those the key points near the peak's shift agree on
+        // (a shift alone says nothing of them).
+        double seed_cos = 0, seed_sin = 0, seed_zoom = 0, seed_n = 0;
+        for (const Tentative& x : matches) {
+            const double reach = kFirstWidening * tolerance;
+            if (!(std::norm(fit.apply(point(a, x.i)) - point(b, x.j)) <= reach * reach)) continue;
+            const double d = b.orientation[size_t(x.j)] - a.orientation[size_t(x.i)];
+            seed_cos += x.weight * std::cos(d), seed_sin += x.weight * std::sin(d);
+            seed_zoom += x.weight * (b.log2_scale[size_t(x.j)] - a.log2_scale[size_t(x.i)]);
+            seed_n += x.weight;
+        }
+        if (!(seed_n > 0)) continue;
         for (int round = 0; round < kRefineRounds; ++round) {
-            const Complex g(fit.a_re, fit.a_im), t(fit.t_re, fit.t_im);
-            const double turn = std::arg(g), zoom = std::log2(std::abs(g));
+            const double turn = round == 0 ? std::atan2(seed_sin, seed_cos) : fit.turn();
+            const double zoom = round == 0 ? seed_zoom / seed_n : fit.log2_zoom();
+            // The first rounds take matches further off, so that the fit can follow
+            // a stretch that a shift alone leaves far out at the picture's edges.
+            const double widen = std::max(1.0, kFirstWidening - round);
+            const double reach = widen * tolerance;
             agree.clear();
             residual.clear();
             weight = 0;
@@ -136,8 +214,8 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
                 const Tentative& x = matches[m];
                 if (taken_a[size_t(x.i)] || taken_b[size_t(x.j)]) continue;
                 // Squared first: std::abs of a complex number is a slow careful hypot.
-                const double r2 = std::norm(g * point(a, x.i) + t - point(b, x.j));
-                if (!(r2 <= tolerance * tolerance)) continue;
+                const double r2 = std::norm(fit.apply(point(a, x.i)) - point(b, x.j));
+                if (!(r2 <= reach * reach)) continue;
                 const double r = std::sqrt(r2);
                 if (std::abs(wrap_angle(b.orientation[size_t(x.j)] - a.orientation[size_t(x.i)] - turn)) > turn_tolerance)
                     continue;
@@ -147,19 +225,23 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
                 residual.push_back(r);
                 weight += x.weight;
             }
-            if (agree == use) break;
+            if (agree == use && widen == 1.0) break;
             use = agree;
-            Similarity next;
-            if (!fit_similarity(a, b, matches, use, next)) break;
-            fit = next;
+            Affine next;
+            Similarity similar;
+            if (use.size() >= kAffineMinMatches && fit_affine(a, b, matches, use, next)) {
+                fit = next;
+            } else if (fit_similarity(a, b, matches, use, similar)) {
+                fit = as_affine(similar);
+            } else {
+                break;
+            }
         }
         if (agree.size() < size_t(kMinInliers) || weight <= best.weight) continue;
-        const Complex g(fit.a_re, fit.a_im);
-        if (std::abs(std::arg(g)) > params.identity_tol || std::abs(std::log2(std::abs(g))) > params.identity_tol)
-            continue;
+        if (!fit.near_identity(params.identity_tol)) continue;
         best.inliers = agree;
         best.residual = residual;
-        best.transform = fit;
+        best.transform = Similarity{(fit.a00 + fit.a11) / 2, (fit.a10 - fit.a01) / 2, fit.t0, fit.t1};
         best.weight = weight;
     }
     return best;

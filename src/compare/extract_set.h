@@ -11,6 +11,8 @@
 
 namespace tavrin {
 
+struct CompnewExtract;
+
 inline constexpr int kExtractSetCapacity = 200;
 
 struct ComparatorExtract {
@@ -72,5 +74,10 @@ private:
     std::vector<QString> names_;
     std::vector<ComparatorExtract> extracts_;
 };
+
+// Puts one read compnew extract into `set` under `cell` (bottom map only with
+// `two_maps`). False (and the set as it was) when the extract holds more spots or seed
+// sets than a comparison takes.
+bool add_compnew_extract(const CompnewExtract& file, bool two_maps, const QString& cell, ExtractSet& set);
 
 }  // namespace tavrin

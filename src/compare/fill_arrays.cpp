@@ -7,6 +7,21 @@
 
 namespace tavrin {
 
+bool add_compnew_extract(const CompnewExtract& file, bool two_maps, const QString& cell, ExtractSet& set) {
+    CompnewParts parts;
+    parts.block_means = file.block_means.data();
+    parts.spot_count = int(file.spots.size());
+    parts.spots = reinterpret_cast<const Byte*>(file.spots.data());
+    parts.spot_record_size = int(sizeof(SpotRecord4));
+    parts.seed_count = int(file.seeds.size());
+    parts.seeds = reinterpret_cast<const Byte*>(file.seeds.data());
+    parts.top_map = file.top_map.data();
+    parts.bot_map = two_maps ? file.bot_map.data() : nullptr;
+    if (to_comparator_layout(parts, set.add(cell))) return true;
+    set.drop_last();
+    return false;
+}
+
 ArrayFillResult fill_arrays(const std::vector<QString>& cells, size_t from, int limit, const FillSource& source,
                             ExtractSet& set) {
     ArrayFillResult result;
@@ -31,17 +46,7 @@ ArrayFillResult fill_arrays(const std::vector<QString>& cells, size_t from, int 
             unusable(cell, error);
             continue;
         }
-        CompnewParts parts;
-        parts.block_means = file.block_means.data();
-        parts.spot_count = int(file.spots.size());
-        parts.spots = reinterpret_cast<const Byte*>(file.spots.data());
-        parts.spot_record_size = int(sizeof(SpotRecord4));
-        parts.seed_count = int(file.seeds.size());
-        parts.seeds = reinterpret_cast<const Byte*>(file.seeds.data());
-        parts.top_map = file.top_map.data();
-        parts.bot_map = source.two_maps ? file.bot_map.data() : nullptr;
-        if (!to_comparator_layout(parts, set.add(cell))) {
-            set.drop_last();
+        if (!add_compnew_extract(file, source.two_maps, cell, set)) {
             unusable(cell, QStringLiteral("The extract file %1 holds more spots or seed sets than a comparison "
                                           "takes.")
                                .arg(path));

@@ -7,9 +7,7 @@
 
 namespace tavrin {
 
-namespace {
-
-SiftExtract to_extract(const QString& name, const KeyFile& file) {
+SiftExtract sift_extract(const QString& name, const KeyFile& file) {
     SiftExtract e;
     e.name = name;
     e.count = Long(file.keys.size());
@@ -24,6 +22,8 @@ SiftExtract to_extract(const QString& name, const KeyFile& file) {
     e.keys = rankmill::make_key_list(int(n), e.locations.data(), descriptors.data());
     return e;
 }
+
+namespace {
 
 struct Loaded {
     bool ok = false;
@@ -52,7 +52,7 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
                 KeyFile file;
                 Loaded& l = loaded[i];
                 l.ok = read_key_file_cached(todo[i].second, file, l.error);
-                if (l.ok) l.extract = to_extract(todo[i].first, file);
+                if (l.ok) l.extract = sift_extract(todo[i].first, file);
             }
         };
         if (workers)

@@ -26,6 +26,11 @@ struct SiftKeySet {
     std::vector<QString> unreadable;
 };
 
+struct KeyFile;
+
+// One key file's key points in the matcher's layout.
+SiftExtract sift_extract(const QString& name, const KeyFile& file);
+
 // FillArraysSift: loads, from cells[start] on, the extracts whose key file
 // (<data_folder>SiftLib/<cell>) exists, until `limit` are loaded or the cells run out.
 // Cells without a key file, with a name that cannot be a file name, or with an

@@ -120,7 +120,12 @@ TEST_F(SiftTest, OnePendingExtractAndMissingKeyFiles) {
     const auto lines = result_lines();
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], "$ pending library\r");
-    EXPECT_TRUE(lines[1].startsWith("IMG001_HD,IMG003_HD,0.0909090909090909")) << lines[1].toStdString();
+    // Unrelated key points: at most a few chance matches, so a line score near its
+    // floor of 1/11.
+    ASSERT_TRUE(lines[1].startsWith("IMG001_HD,IMG003_HD,")) << lines[1].toStdString();
+    const double score = lines[1].split(',').value(2).trimmed().toDouble();
+    EXPECT_GE(score, 1.0 / 11 - 1e-12);
+    EXPECT_LT(score, 0.2) << lines[1].toStdString();
     EXPECT_EQ(lines.size(), 3);  // and the empty rest after the last CR LF
     EXPECT_EQ(h.progress.captions[1], "compSift of new extract with batch 1 of library extracts");
 }

@@ -86,21 +86,11 @@ SyntheticExtractReport make_synthetic_extracts(const std::vector<SyntheticSighti
             ++report.unreadable;
             continue;
         }
-        CompnewParts parts;
-        parts.block_means = read.block_means.data();
-        parts.spot_count = int(read.spots.size());
-        parts.spots = reinterpret_cast<const Byte*>(read.spots.data());
-        parts.spot_record_size = 4;
-        parts.seed_count = int(read.seeds.size());
-        parts.seeds = reinterpret_cast<const Byte*>(read.seeds.data());
-        parts.top_map = read.top_map.data();
-        parts.bot_map = two_maps ? read.bot_map.data() : nullptr;
-        ComparatorExtract& e = set.add(s.cell);
-        if (!to_comparator_layout(parts, e)) {
-            set.drop_last();
+        if (!add_compnew_extract(read, two_maps, s.cell, set)) {
             ++report.unreadable;
             continue;
         }
+        const ComparatorExtract& e = set.extract(set.n_files());
         report.mean_spots += double(e.spot_count);
         report.mean_seeds += double(e.seed_count);
         if (e.seed_count == 0) ++report.without_seeds;

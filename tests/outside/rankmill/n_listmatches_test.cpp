@@ -217,8 +217,9 @@ TEST(Rankmill, ATransformFarFromIdentityIsRefusedUnlessAllowed) {
     EXPECT_GE(match(tables(keys), tables(turned), 1.0).score, 45.0);
     // Doubling the size is 1 octave, beyond the 0.5 allowed.
     EXPECT_EQ(match(tables(keys), tables(seen_again(rng, keys, 0.0, 2.0, -centre, 5))).score, 0.0);
-    // A partner far across the extract is never taken, however alike.
-    EXPECT_EQ(match(tables(keys), tables(seen_again(rng, keys, 0.0, 1.0, {100, 0}, 5))).score, 0.0);
+    // A partner beyond the neighbourhood (4.5 translation bins, 144 pixels) is never
+    // taken, however alike.
+    EXPECT_EQ(match(tables(keys), tables(seen_again(rng, keys, 0.0, 1.0, {170, 0}, 5))).score, 0.0);
 }
 
 TEST(Rankmill, LargeDescriptorValuesMatchLikeSmallOnes) {
