@@ -2,6 +2,7 @@
 
 #include "outside/dotvane/block_correlation.h"
 #include "outside/dotvane/shift_correlation.h"
+#include "outside/dotvane/zoom_search.h"
 
 #include <utility>
 
@@ -94,13 +95,27 @@ FiducialScores compare_fiducial(const ExtractView& a, const ExtractView& b, cons
         polish_alignment(a, b, limits, best);
         refine_by_blocks(a, b, limits, best.transform);
     }
-    BlockCorrelation c = block_correlation(a, b, best.transform);
     best.proposals = proposals.proposals;
     s.alignment = best;
-    const Overlay& o = best.overlay;
+    Overlay o = best.overlay;
+    if (a.spot_types == nullptr) {
+        const BlockCorrelation c = block_correlation(a, b, best.transform);
+        if (c.valid) s.correlation = c.r;
+    } else {
+        // Stripes: the details of the block means, under the better of this alignment
+        // and the best of the zoom grid.
+        const DetailCorrelation here = detail_correlation(a, b, Affine::of(best.transform), kMinBlockPairs);
+        const ZoomAlignment zoom = zoom_search(a, b, limits);
+        if (zoom.correlation.valid && (!here.valid || zoom.correlation.r > here.r)) {
+            s.correlation = zoom.correlation.r;
+            const Overlay zo = spot_overlay(a, b, zoom.transform);
+            if (zo.counted >= limits.min_overlap_spots) o = zo;
+        } else if (here.valid) {
+            s.correlation = here.r;
+        }
+    }
     const double mean_weight = o.total / o.counted;
     s.overlay = (o.hit + 0.5 * mean_weight) / (o.total + mean_weight);
-    if (c.valid) s.correlation = c.r;
     return s;
 }
 
