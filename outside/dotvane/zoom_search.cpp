@@ -31,6 +31,9 @@ struct Detail {
     std::array<Long, kBlockMeans> means{};
     std::array<float, kBlockMeans> value{};
     std::array<unsigned char, kBlockMeans> open{};
+    // Block (i, j) and the three after it down and across are open: bilinear reads
+    // starting there see open blocks only.
+    std::array<unsigned char, kBlockMeans> quad_open{};
     bool flat = true;
 };
 
@@ -43,6 +46,11 @@ void make_detail(const Long* means, Detail& d) {
     }
     // The layout is a 64 by 64 array either way round; the detail does not mind which.
     d.flat = block_detail(v.data(), d.open.data(), kN, kN, d.value.data()) <= 0;
+    for (int k = 0; k < kBlockMeans; ++k) {
+        const bool inside = k % kN < kN - 1 && k / kN < kN - 1;
+        d.quad_open[size_t(k)] = inside && d.open[size_t(k)] && d.open[size_t(k + 1)] && d.open[size_t(k + kN)] &&
+                                 d.open[size_t(k + kN + 1)];
+    }
 }
 
 // The details of the extracts this thread saw last, found again by address and checked
@@ -150,30 +158,36 @@ DetailCorrelation correlate(const Detail* da, const Detail& db, const Affine& t,
     DetailCorrelation out;
     if (da->flat || db.flat) return out;
     // Block i from 0 lies at cell 4i + 2.5; in block coordinates the map keeps its
-    // linear part and divides the shift by 4.
-    const double dr = t.d.real() / 4.0, dc = t.d.imag() / 4.0;
+    // linear part and divides the shift by 4. Down a column of A the image moves by a
+    // fixed step, so each column starts once and steps.
+    const float step_i = float(t.rr * stride), step_j = float(t.cr * stride);
+    constexpr float kLast = float(kN - 1);
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     int n = 0;
-    for (int j = 0; j < kN; j += stride)
-        for (int i = 0; i < kN; i += stride) {
-            if (!da->open[size_t(at(i, j))]) continue;
-            const double qi = kCentre + t.rr * (i - kCentre) + t.rc * (j - kCentre) + dr;
-            const double qj = kCentre + t.cr * (i - kCentre) + t.cc * (j - kCentre) + dc;
-            if (!(qi >= 0 && qj >= 0 && qi < kN - 1 && qj < kN - 1)) continue;
+    for (int j = 0; j < kN; j += stride) {
+        float qi = float(kCentre + t.rr * (0 - kCentre) + t.rc * (j - kCentre) + t.d.real() / 4.0);
+        float qj = float(kCentre + t.cr * (0 - kCentre) + t.cc * (j - kCentre) + t.d.imag() / 4.0);
+        // Sums of one column in float (at most 64 terms), the totals in double.
+        float cx = 0, cy = 0, cxx = 0, cyy = 0, cxy = 0;
+        const float* a_col = da->value.data() + kN * j;
+        const unsigned char* a_open = da->open.data() + kN * j;
+        for (int i = 0; i < kN; i += stride, qi += step_i, qj += step_j) {
+            if (!(qi >= 0 && qj >= 0 && qi < kLast && qj < kLast) || !a_open[i]) continue;
             const int i0 = int(qi), j0 = int(qj);
             const int k = at(i0, j0);
-            if (!(db.open[size_t(k)] && db.open[size_t(k + 1)] && db.open[size_t(k + kN)] && db.open[size_t(k + kN + 1)]))
-                continue;
-            const double fi = qi - i0, fj = qj - j0;
+            if (!db.quad_open[size_t(k)]) continue;
+            const float fi = qi - float(i0), fj = qj - float(j0);
             const float* p = db.value.data() + k;
-            const double y = (1 - fj) * ((1 - fi) * p[0] + fi * p[1]) + fj * ((1 - fi) * p[kN] + fi * p[kN + 1]);
-            const double x = da->value[size_t(at(i, j))];
-            sx += x, sy += y, sxx += x * x, syy += y * y, sxy += x * y;
+            const float y = (1 - fj) * ((1 - fi) * p[0] + fi * p[1]) + fj * ((1 - fi) * p[kN] + fi * p[kN + 1]);
+            const float x = a_col[i];
+            cx += x, cy += y, cxx += x * x, cyy += y * y, cxy += x * y;
             ++n;
         }
+        sx += cx, sy += cy, sxx += cxx, syy += cyy, sxy += cxy;
+    }
     if (n < std::max(min_pairs / (stride * stride), 3)) return out;
     const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n;
-    if (vx <= 1e-9 * n || vy <= 1e-9 * n) return out;
+    if (vx <= 1e-6 * n || vy <= 1e-6 * n) return out;
     out.r = std::clamp((sxy - sx * sy / n) / std::sqrt(vx * vy), -0.999999, 1.0);
     out.valid = true;
     return out;
@@ -181,10 +195,11 @@ DetailCorrelation correlate(const Detail* da, const Detail& db, const Affine& t,
 
 }  // namespace
 
-DetailCorrelation detail_correlation(const ExtractView& a, const ExtractView& b, const Affine& t, int min_pairs) {
+DetailCorrelation detail_correlation(const ExtractView& a, const ExtractView& b, const Affine& t, int min_pairs,
+                                     int stride) {
     const Detail* da = &detail_cache().get(a.block_means);
     const Detail& db = detail_cache().get(b.block_means);
-    return correlate(da, db, t, min_pairs, 1);
+    return correlate(da, db, t, min_pairs, std::clamp(stride, 1, 4));
 }
 
 ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits) {
@@ -257,7 +272,6 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
         }
         if (!moved) break;
     }
-    best.correlation = correlate(da, db, best.transform, kMinZoomPairs, 1);
     return best;
 }
 

@@ -22,15 +22,18 @@ struct DetailCorrelation {
 
 // Pearson correlation of the details of A and B, A's block centres carried onto B by
 // `t`, B interpolated bilinearly, blocks masked on either side left out; at least
-// `min_pairs` blocks must meet.
-DetailCorrelation detail_correlation(const ExtractView& a, const ExtractView& b, const Affine& t, int min_pairs);
+// `min_pairs` blocks must meet. `stride` 2 takes every other block row and column of A
+// (a quarter of the work, and of the least overlap), for weighing alignments.
+DetailCorrelation detail_correlation(const ExtractView& a, const ExtractView& b, const Affine& t, int min_pairs,
+                                     int stride = 1);
 
 struct ZoomAlignment {
     Affine transform;
     DetailCorrelation correlation;
 };
 
-// The best alignment over the zoom grid, with its shift refined by a few small steps.
+// The best alignment over the zoom grid, with its shift refined by a half-block step;
+// its correlation is the quick one (stride 2).
 ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits);
 
 // Blocks that must meet for a zoom alignment: a quarter of the grid, so that a small
