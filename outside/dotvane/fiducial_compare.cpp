@@ -2,6 +2,7 @@
 
 #include "outside/dotvane/block_correlation.h"
 #include "outside/dotvane/shift_correlation.h"
+#include "outside/dotvane/zoom_search.h"
 
 #include <utility>
 
@@ -47,6 +48,42 @@ void refine_by_blocks(const ExtractView& a, const ExtractView& b, const Alignmen
     }
 }
 
+// Score 2: the overlay's hit share, smoothed by half a mean spot.
+double smoothed_overlay(const Overlay& o) {
+    const double mean_weight = o.total / o.counted;
+    return (o.hit + 0.5 * mean_weight) / (o.total + mean_weight);
+}
+
+// Stripes are scored on the detail of their block means (zoom_search.h). The zoom
+// search across the body runs first; the alignment of the seeds and block proposals is
+// refined as before only when its own detail correlation beats the zoom's, which is
+// where a turn (that the zoom grid does not try) tells the sightings apart.
+FiducialScores stripe_scores(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits,
+                             Alignment best, double best_r, int proposals) {
+    FiducialScores s;
+    best.proposals = proposals;
+    const ZoomAlignment zoom = zoom_search(a, b, limits);
+    const DetailCorrelation zoom_r =
+        zoom.correlation.valid ? detail_correlation(a, b, zoom.transform, kMinZoomPairs) : DetailCorrelation{};
+    DetailCorrelation here = detail_correlation(a, b, Affine::of(best.transform), kMinBlockPairs);
+    if ((!zoom_r.valid || !here.valid || here.r > zoom_r.r) && best_r > kRefineAbove) {
+        polish_alignment(a, b, limits, best);
+        refine_by_blocks(a, b, limits, best.transform);
+        here = detail_correlation(a, b, Affine::of(best.transform), kMinBlockPairs);
+    }
+    s.alignment = best;
+    Overlay o = best.overlay;
+    if (zoom_r.valid && (!here.valid || zoom_r.r > here.r)) {
+        s.correlation = zoom_r.r;
+        const Overlay zo = spot_overlay(a, b, zoom.transform);
+        if (zo.counted >= limits.min_overlap_spots) o = zo;
+    } else if (here.valid) {
+        s.correlation = here.r;
+    }
+    s.overlay = smoothed_overlay(o);
+    return s;
+}
+
 }  // namespace
 
 FiducialScores compare_fiducial(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits) {
@@ -85,23 +122,23 @@ FiducialScores compare_fiducial(const ExtractView& a, const ExtractView& b, cons
             }
         }
     }
+    if (a.spot_types != nullptr) return stripe_scores(a, b, limits, best, best_r, proposals.proposals);
     // Where the block means already agree somewhat, the alignment is refitted on the spot
     // pairs it brings together, and the block means settle the last cells, the turn and
-    // the zoom: stripe ends and forks place an alignment only roughly, and the block
-    // proposals are placed to a fraction of a block. Below that, the extracts are
-    // unrelated and no refinement would make them alike.
+    // the zoom: spots place an alignment only roughly, and the block proposals are placed
+    // to a fraction of a block. Below that, the extracts are unrelated and no refinement
+    // would make them alike.
     if (best_r > kRefineAbove) {
         polish_alignment(a, b, limits, best);
         refine_by_blocks(a, b, limits, best.transform);
     }
-    BlockCorrelation c = block_correlation(a, b, best.transform);
     best.proposals = proposals.proposals;
     s.alignment = best;
-    const Overlay& o = best.overlay;
-    const double mean_weight = o.total / o.counted;
-    s.overlay = (o.hit + 0.5 * mean_weight) / (o.total + mean_weight);
+    const BlockCorrelation c = block_correlation(a, b, best.transform);
     if (c.valid) s.correlation = c.r;
+    s.overlay = smoothed_overlay(best.overlay);
     return s;
 }
+
 
 }  // namespace tavrin::fiducial

@@ -37,7 +37,8 @@ inline bool spot_hits(const ExtractView& a, const ExtractView& b, int i, int x, 
     return map_pixel(b.top_map, x, y) || map_pixel(b.bot_map, x, y);
 }
 
-Overlay scan(const ExtractView& a, const ExtractView& b, const Similarity& t, double all_weight, double floor) {
+template <class Transform>
+Overlay scan(const ExtractView& a, const ExtractView& b, const Transform& t, double all_weight, double floor) {
     Overlay o;
     double remaining = all_weight;
     for (int i = 0; i < a.spot_count; ++i) {
@@ -102,6 +103,10 @@ struct ProposalMemory {
 
 Overlay spot_overlay(const ExtractView& a, const ExtractView& b, const Similarity& t, double floor) {
     return scan(a, b, t, total_weight(a), floor);
+}
+
+Overlay spot_overlay(const ExtractView& a, const ExtractView& b, const Affine& t) {
+    return scan(a, b, t, total_weight(a), -1);
 }
 
 namespace {

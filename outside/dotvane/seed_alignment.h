@@ -12,6 +12,7 @@
 // dilated spot map.
 #include <array>
 #include "outside/dotvane/fiducial_layout.h"
+#include "outside/dotvane/affine.h"
 #include "outside/dotvane/similarity.h"
 
 namespace tavrin::fiducial {
@@ -42,6 +43,7 @@ struct Overlay {
 // Scans A's spots in order; stops as soon as the hit weight can no longer reach
 // `floor` (pass a negative floor for a full scan).
 Overlay spot_overlay(const ExtractView& a, const ExtractView& b, const Similarity& t, double floor = -1);
+Overlay spot_overlay(const ExtractView& a, const ExtractView& b, const Affine& t);
 
 bool within_limits(const Similarity& t, const AlignmentLimits& limits);
 

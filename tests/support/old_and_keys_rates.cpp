@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include "outside/makekeys/sift_keys.h"
+#include "outside/pairscanx/fingerprint_loader.h"
 #include "outside/pairscanx/scan_run.h"
 #include "outside/printkeep/fingerprint.h"
 #include "outside/rankmill/n_listmatches.h"
@@ -27,7 +28,8 @@ pairscanx::BlockGrid fingerprint_grid(const SharedState& state) {
     std::string error;
     if (fp.grid.empty() || !printkeep::decode_fingerprint(printkeep::encode_fingerprint(fp), back, error)) return {};
     const pairscanx::ScanSettings s;
-    return pairscanx::prepare_grid(back.grid, 64, 64, 2, 2, s.coarse_range, s.coarse_range * 2 + s.fine_range + s.part_range);
+    // As pairscanx's loader hands the grid to the comparison.
+    return pairscanx::prepare_grid(pairscanx::detail_blocks(back.grid, 64, 64), 64, 64, 2, 2, s.coarse_range, s.coarse_range * 2 + s.fine_range + s.part_range);
 }
 
 KeyTables key_tables(const SharedState& state) {

@@ -1,0 +1,278 @@
+#include "outside/dotvane/zoom_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "outside/dotvane/block_spectrum.h"
+#include "shared/block_detail.h"
+
+namespace tavrin::fiducial {
+
+namespace {
+
+constexpr int kN = kBlockSide;
+constexpr double kCentre = (kN - 1) / 2.0;  // block coordinate of the grid centre, from 0
+
+// Zooms across the body only: the box's width (foreleg to hind leg) varies far more
+// between sightings than its height, and each zoom costs a transform per pair.
+constexpr std::array<double, 1> kRowZooms = {1.0};
+constexpr std::array<double, 5> kColZooms = {0.84, 0.92, 1.0, 1.09, 1.19};
+constexpr int kZooms = int(kRowZooms.size() * kColZooms.size());
+
+bool open_mean(Long v) { return std::uint32_t(v) < std::uint32_t(kMaskedBlock); }
+
+// One extract's detail, in the block-mean layout (column after column).
+struct Detail {
+    std::array<Long, kBlockMeans> means{};
+    std::array<float, kBlockMeans> value{};
+    std::array<unsigned char, kBlockMeans> open{};
+    // Block (i, j) and the three after it down and across are open: bilinear reads
+    // starting there see open blocks only.
+    std::array<unsigned char, kBlockMeans> quad_open{};
+    bool flat = true;
+};
+
+void make_detail(const Long* means, Detail& d) {
+    std::memcpy(d.means.data(), means, sizeof(Long) * kBlockMeans);
+    std::array<float, kBlockMeans> v{};
+    for (int k = 0; k < kBlockMeans; ++k) {
+        d.open[size_t(k)] = open_mean(means[k]);
+        v[size_t(k)] = d.open[size_t(k)] ? float(means[k]) : 0.0f;
+    }
+    // The layout is a 64 by 64 array either way round; the detail does not mind which.
+    d.flat = block_detail(v.data(), d.open.data(), kN, kN, d.value.data()) <= 0;
+    for (int k = 0; k < kBlockMeans; ++k) {
+        const bool inside = k % kN < kN - 1 && k / kN < kN - 1;
+        d.quad_open[size_t(k)] = inside && d.open[size_t(k)] && d.open[size_t(k + 1)] && d.open[size_t(k + kN)] &&
+                                 d.open[size_t(k + kN + 1)];
+    }
+}
+
+// The details of the extracts this thread saw last, found again by address and checked
+// against a copy of the means, as the spectra are (block_spectrum.h).
+class DetailCache {
+public:
+    static constexpr int kSlots = 512;
+    DetailCache() : slots_(size_t(kSlots)) {}
+
+    const Detail& get(const Long* means) {
+        const auto found = slot_of_.find(means);
+        if (found != slot_of_.end()) {
+            Detail& d = slots_[size_t(found->second)];
+            if (std::memcmp(d.means.data(), means, sizeof(Long) * kBlockMeans) != 0) make_detail(means, d);
+            last_ = found->second;
+            return d;
+        }
+        int s = next_;
+        next_ = (next_ + 1) % kSlots;
+        if (s == last_) {
+            s = next_;
+            next_ = (next_ + 1) % kSlots;
+        }
+        if (owner_[size_t(s)]) slot_of_.erase(owner_[size_t(s)]);
+        owner_[size_t(s)] = means;
+        slot_of_[means] = s;
+        make_detail(means, slots_[size_t(s)]);
+        last_ = s;
+        return slots_[size_t(s)];
+    }
+
+private:
+    std::vector<Detail> slots_;
+    std::array<const Long*, kSlots> owner_{};
+    std::unordered_map<const Long*, int> slot_of_;
+    int next_ = 0;
+    int last_ = -1;
+};
+
+// Block (i, j) from 0, in the column-after-column layout.
+inline int at(int i, int j) { return i + kN * j; }
+
+// Spectra of one A detail under every zoom, and of one B detail, kept for the extract
+// seen last in each role: a batch takes one A against many B.
+struct Work {
+    FftwArray<float> real{kBlockMeans};
+    FftwArray<float> c{kBlockMeans};
+    FftwArray<fftwf_complex> product{kSpectrumBins};
+    FftwArray<fftwf_complex> a_spectra{kZooms * kSpectrumBins};
+    FftwArray<fftwf_complex> b_spectrum{kSpectrumBins};
+    std::array<double, kZooms> a_norms{};  // root sum of squares of each zoomed A
+    std::array<Long, kBlockMeans> a_means{}, b_means{};
+    const Long* a_key = nullptr;
+    const Long* b_key = nullptr;
+};
+
+// The detail handed out last stays valid through the next call (A's while B's is
+// fetched), not longer.
+DetailCache& detail_cache() {
+    thread_local std::unique_ptr<DetailCache> cache;
+    if (!cache) cache = std::make_unique<DetailCache>();
+    return *cache;
+}
+
+// A's detail carried by a zoom about the grid centre: out(p) = in(c + (p - c) / zoom),
+// bilinear over open blocks, zero elsewhere.
+void zoomed(const Detail& a, double row_zoom, double col_zoom, float* out) {
+    for (int j = 0; j < kN; ++j) {
+        const double sj = kCentre + (j - kCentre) / col_zoom;
+        for (int i = 0; i < kN; ++i) {
+            const double si = kCentre + (i - kCentre) / row_zoom;
+            float v = 0;
+            if (si >= 0 && sj >= 0 && si < kN - 1 && sj < kN - 1) {
+                const int i0 = int(si), j0 = int(sj);
+                const float fi = float(si - i0), fj = float(sj - j0);
+                const float* p = a.value.data() + at(i0, j0);
+                v = (1 - fj) * ((1 - fi) * p[0] + fi * p[1]) + fj * ((1 - fi) * p[kN] + fi * p[kN + 1]);
+            }
+            out[at(i, j)] = v;
+        }
+    }
+}
+
+// Cross-correlation c(s) = sum over p of a(p) b(p + s), from the spectra.
+void cross_correlate(const fftwf_complex* fa, const fftwf_complex* fb, Work& w) {
+    fftwf_complex* product = w.product.get();
+    for (int k = 0; k < kSpectrumBins; ++k) {
+        const float ar = fa[k][0], ai = fa[k][1], br = fb[k][0], bi = fb[k][1];
+        product[k][0] = ar * br + ai * bi;
+        product[k][1] = ar * bi - ai * br;
+    }
+    fftwf_execute_dft_c2r(spectrum_plans().inverse, product, w.c.get());
+}
+
+bool same_means(const std::array<Long, kBlockMeans>& kept, const Long* means) {
+    return std::memcmp(kept.data(), means, sizeof(Long) * kBlockMeans) == 0;
+}
+
+}  // namespace
+
+namespace {
+
+// `stride` 2 takes every other block row and column of A, for ranking alignments.
+DetailCorrelation correlate(const Detail* da, const Detail& db, const Affine& t, int min_pairs, int stride) {
+    DetailCorrelation out;
+    if (da->flat || db.flat) return out;
+    // Block i from 0 lies at cell 4i + 2.5; in block coordinates the map keeps its
+    // linear part and divides the shift by 4. Down a column of A the image moves by a
+    // fixed step, so each column starts once and steps.
+    const float step_i = float(t.rr * stride), step_j = float(t.cr * stride);
+    constexpr float kLast = float(kN - 1);
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    int n = 0;
+    for (int j = 0; j < kN; j += stride) {
+        float qi = float(kCentre + t.rr * (0 - kCentre) + t.rc * (j - kCentre) + t.d.real() / 4.0);
+        float qj = float(kCentre + t.cr * (0 - kCentre) + t.cc * (j - kCentre) + t.d.imag() / 4.0);
+        // Sums of one column in float (at most 64 terms), the totals in double.
+        float cx = 0, cy = 0, cxx = 0, cyy = 0, cxy = 0;
+        const float* a_col = da->value.data() + kN * j;
+        const unsigned char* a_open = da->open.data() + kN * j;
+        for (int i = 0; i < kN; i += stride, qi += step_i, qj += step_j) {
+            if (!(qi >= 0 && qj >= 0 && qi < kLast && qj < kLast) || !a_open[i]) continue;
+            const int i0 = int(qi), j0 = int(qj);
+            const int k = at(i0, j0);
+            if (!db.quad_open[size_t(k)]) continue;
+            const float fi = qi - float(i0), fj = qj - float(j0);
+            const float* p = db.value.data() + k;
+            const float y = (1 - fj) * ((1 - fi) * p[0] + fi * p[1]) + fj * ((1 - fi) * p[kN] + fi * p[kN + 1]);
+            const float x = a_col[i];
+            cx += x, cy += y, cxx += x * x, cyy += y * y, cxy += x * y;
+            ++n;
+        }
+        sx += cx, sy += cy, sxx += cxx, syy += cyy, sxy += cxy;
+    }
+    if (n < std::max(min_pairs / (stride * stride), 3)) return out;
+    const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n;
+    if (vx <= 1e-6 * n || vy <= 1e-6 * n) return out;
+    out.r = std::clamp((sxy - sx * sy / n) / std::sqrt(vx * vy), -0.999999, 1.0);
+    out.valid = true;
+    return out;
+}
+
+}  // namespace
+
+DetailCorrelation detail_correlation(const ExtractView& a, const ExtractView& b, const Affine& t, int min_pairs,
+                                     int stride) {
+    const Detail* da = &detail_cache().get(a.block_means);
+    const Detail& db = detail_cache().get(b.block_means);
+    return correlate(da, db, t, min_pairs, std::clamp(stride, 1, 4));
+}
+
+ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits) {
+    ZoomAlignment best;
+    thread_local std::unique_ptr<Work> work;
+    if (!work) work = std::make_unique<Work>();
+    Work& w = *work;
+    if (w.a_key != a.block_means || !same_means(w.a_means, a.block_means)) {
+        const Detail& da = detail_cache().get(a.block_means);
+        for (int z = 0; z < kZooms; ++z) {
+            zoomed(da, kRowZooms[size_t(z) / kColZooms.size()], kColZooms[size_t(z) % kColZooms.size()], w.real.get());
+            double ss = 0;
+            for (int k = 0; k < kBlockMeans; ++k) ss += double(w.real.get()[k]) * w.real.get()[k];
+            w.a_norms[size_t(z)] = std::sqrt(ss);
+            fftwf_execute_dft_r2c(spectrum_plans().forward, w.real.get(), w.a_spectra.get() + size_t(z) * kSpectrumBins);
+        }
+        w.a_key = a.block_means;
+        w.a_means = da.means;
+    }
+    if (w.b_key != b.block_means || !same_means(w.b_means, b.block_means)) {
+        const Detail& db = detail_cache().get(b.block_means);
+        std::copy(db.value.begin(), db.value.end(), w.real.get());
+        fftwf_execute_dft_r2c(spectrum_plans().forward, w.real.get(), w.b_spectrum.get());
+        w.b_key = b.block_means;
+        w.b_means = db.means;
+    }
+    const Detail* da = &detail_cache().get(a.block_means);
+    const Detail& db = detail_cache().get(b.block_means);
+    if (da->flat || db.flat) return best;
+    // Each zoom's strongest shift within reach, ranked by the peak over the zoomed A's
+    // norm; the few strongest are measured by the correlation itself.
+    constexpr int kMeasured = 3;
+    std::array<std::pair<double, Affine>, kMeasured> top{};
+    int n_top = 0;
+    const int reach = int(limits.max_shift / 4.0);  // blocks
+    for (int z = 0; z < kZooms; ++z) {
+        cross_correlate(w.a_spectra.get() + size_t(z) * kSpectrumBins, w.b_spectrum.get(), w);
+        const float* c = w.c.get();
+        float peak = -1e30f;
+        int ti = 0, tj = 0;
+        for (int sj = -reach; sj <= reach; ++sj)
+            for (int si = -reach; si <= reach; ++si) {
+                const float v = c[at(si & (kN - 1), sj & (kN - 1))];
+                if (v > peak) peak = v, ti = si, tj = sj;
+            }
+        const double strength = w.a_norms[size_t(z)] > 0 ? peak / w.a_norms[size_t(z)] : 0;
+        const Affine t = Affine::zoom(kRowZooms[size_t(z) / kColZooms.size()], kColZooms[size_t(z) % kColZooms.size()],
+                                      Point(4.0 * ti, 4.0 * tj));
+        int slot = n_top;
+        while (slot > 0 && top[size_t(slot - 1)].first < strength) --slot;
+        if (slot >= kMeasured) continue;
+        for (int k = std::min(n_top, kMeasured - 1); k > slot; --k) top[size_t(k)] = top[size_t(k - 1)];
+        top[size_t(slot)] = {strength, t};
+        n_top = std::min(n_top + 1, kMeasured);
+    }
+    for (int k = 0; k < n_top; ++k) {
+        const DetailCorrelation r = correlate(da, db, top[size_t(k)].second, kMinZoomPairs, 2);
+        if (r.valid && (!best.correlation.valid || r.r > best.correlation.r)) best = {top[size_t(k)].second, r};
+    }
+    if (!best.correlation.valid) return best;
+    // Half-block steps of the shift around the peak's whole block.
+    for (int round = 0; round < 2; ++round) {
+        bool moved = false;
+        for (const Point step : {Point(2, 0), Point(-2, 0), Point(0, 2), Point(0, -2)}) {
+            Affine t = best.transform;
+            t.d += step;
+            if (std::norm(t.d) > limits.max_shift * limits.max_shift) continue;
+            const DetailCorrelation r = correlate(da, db, t, kMinZoomPairs, 2);
+            if (r.valid && r.r > best.correlation.r) best = {t, r}, moved = true;
+        }
+        if (!moved) break;
+    }
+    return best;
+}
+
+}  // namespace tavrin::fiducial
