@@ -26,6 +26,7 @@
 #include "pattern/spot_edits.h"
 #include "pattern/spot_stage.h"
 #include "pattern/window_logic/pattern_window.h"
+#include "shared/helpers/string_to_bytes.h"
 
 namespace tavrin::bench {
 
@@ -81,7 +82,7 @@ void add_compnew(SharedState& state, const QString& name, int v, const std::opti
 // Written by the fingerprint writer and loaded as pairscanx loads it.
 void add_grid(const SharedState& state, const QString& folder, const QString& name, FlankFeatures& out) {
     const QString path = folder + u'/' + name;
-    const auto cell = name_buffer(name), file = name_buffer(path);
+    const auto cell = string_to_bytes(name), file = string_to_bytes(path);
     if (!cell || !file) fail(QStringLiteral("the fingerprint name %1 is too long").arg(path));
     const Long result = request_fingerprint(
         *cell, *file, fingerprint_image(state.fft_input, state.response_map, state.extract.mask, state.settings.use_cell));

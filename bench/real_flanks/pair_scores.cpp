@@ -6,7 +6,7 @@
 #include "compare/compare_extract_sets.h"
 #include "compare/compare_sift_keys.h"
 #include "cpu_clock.h"
-#include "outside/rankmill/n_listmatches.h"
+#include "outside/rankmill/prepared_matches.h"
 
 namespace tavrin::bench {
 
@@ -69,17 +69,15 @@ ScoreTable old_style_table(const FlankFeatures& f) {
 ScoreTable key_point_table(const FlankFeatures& f) {
     ScoreTable t = empty_table(QStringLiteral("key points (N_LISTMATCHES)"), int(f.keys.size()));
     const SiftMatchConstants c;
-    std::array<double, 100 * 8> table{};
+    const rankmill::VoteParams params{int(c.orient_bins), double(c.row_bin), double(c.col_bin), c.scale_bin,
+                                      c.identity_tol};
     fill_unordered(t, [&](int a, int b) {
         const SiftExtract& ea = f.keys[size_t(a)];
         const SiftExtract& eb = f.keys[size_t(b)];
         const SiftExtract& x = ea.count < eb.count ? ea : eb;
         const SiftExtract& y = ea.count < eb.count ? eb : ea;
-        Long count = 0;
         double score = 0;
-        const Long status = N_LISTMATCHES(&x.count, x.locations.data(), x.descriptors.data(), &y.count,
-                                          y.locations.data(), y.descriptors.data(), &count, table.data(), &score,
-                                          &c.orient_bins, &c.row_bin, &c.col_bin, &c.scale_bin, &c.identity_tol);
+        const Long status = rankmill::listmatches_prepared(x.keys, y.keys, params, score);
         return status != 0 || !(score > -0.1) ? kNone : sift_line_score(score);
     });
     return t;
