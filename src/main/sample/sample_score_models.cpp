@@ -37,12 +37,13 @@ std::vector<ScoreModel> image_score_models() {
     //   new_style_bench 30 3          correlation "c" (score 1), spot overlay "s" (score 2;
     //                                 the dot comparator gives none, so "Back" has no "s")
     // p is the share of same-animal pairs scoring below the different-animal mean plus
-    // two deviations.
+    // two deviations (at least 0.001); the new-style bench prints the share below 0.5
+    // for "c" and none for "s", whose p is the normal estimate from the two spreads.
     return {
-        {"Flank", "a", 0.6720, 0.2141, 0.1522, 0.0510, 0.03},
+        {"Flank", "a", 0.6720, 0.2141, 0.1522, 0.0510, 0.0433},
         {"Flank", "c", 0.9410, 0.0846, 0.1149, 0.0540, 0.011},
         {"Flank", "s", 0.4492, 0.1305, 0.2526, 0.1001, 0.51},
-        {"Flank", "k", 16.5482, 20.7993, 0.1843, 0.3233, 0.03},
+        {"Flank", "k", 16.5482, 20.7993, 0.1843, 0.3233, 0.0467},
         {"Back", "a", 0.7943, 0.1281, 0.1522, 0.0446, 0.001},
         {"Back", "c", 0.9432, 0.0218, 0.1021, 0.0552, 0.001},
         {"Back", "k", 14.6249, 8.1757, 0.0231, 0.0629, 0.001},
