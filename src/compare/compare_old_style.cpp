@@ -10,8 +10,6 @@ namespace tavrin {
 
 namespace {
 
-const QString kProgramName = QStringLiteral("pairscanx");
-
 // What one pairscanx run needs besides its flag and library list.
 struct ScanPlan {
     QString program;
@@ -177,7 +175,7 @@ void OldStyleStep::compare(StepInput& in) {
     const QString& data_folder = run.state.folders.data_folder;
 
     ScanPlan plan;
-    plan.program = program_.isEmpty() ? outside_program_path(kProgramName) : program_;
+    plan.program = program_.isEmpty() ? outside_program_path(kOldStyleProgram) : program_;
     plan.work_folder = run.options.work_folder;
     // The folder without its closing "/", as pairscanx expects it.
     plan.fingerprint_folder = fingerprint_folder(data_folder);

@@ -21,6 +21,7 @@
 namespace tavrin {
 
 inline constexpr int kOldStyleLibraryBatch = 200;
+inline const QString kOldStyleProgram = QStringLiteral("pairscanx");
 
 FrameSpec old_style_frame_spec(const QString& pairscan_letter);
 

@@ -15,8 +15,8 @@ struct CompareOptions {
     QString current_cell;                             // real-time: the cell just saved
     bool standardise = true;                          // chkStan
     QString prior_text = QStringLiteral(".0005");     // txtPm
-    // Folder of the results files, ending in "/"; empty means the current directory,
-    // where several program instances meet.
+    // Folder of the results and list files, ending in "/": the project's work folder,
+    // where several program instances meet. Empty means the current directory.
     QString work_folder;
     // Threads that compare the pairs of a block: 0 means one per core (the
     // command-line switch --threads limits it).

@@ -27,6 +27,10 @@ QString make_key_points(const KeyPointJob& job, const std::vector<Byte>& pgm, Ui
     if (QFileInfo::exists(key_file) && !QFile::remove(key_file))
         return QStringLiteral("Cannot delete the old key file %1.").arg(key_file);
 
+    // The work folder is made at Start; one removed since is made again.
+    if (!job.work_folder.isEmpty() && !QFileInfo(job.work_folder).isDir() && !QDir().mkpath(job.work_folder))
+        return QStringLiteral("Cannot create the work folder %1.").arg(job.work_folder);
+
     const QString program = key_point_program_path(job.tools_folder);
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable())

@@ -7,6 +7,7 @@
 #include <vector>
 #include "main/program/program.h"
 #include "support/fixture_db.h"
+#include "support/outside_program_stubs.h"
 #include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
 
@@ -22,7 +23,8 @@ struct ProgramRig {
     int merges_applied = 0;
     char window_outcome = 's';
 
-    explicit ProgramRig(const QByteArray& korvix = "[sample]\r\nMultiAspect=False\r\n", bool real_legcodes = false) {
+    explicit ProgramRig(const QByteArray& korvix = "[sample]\r\nMultiAspect=False\r\n", bool real_legcodes = false,
+                        bool with_programs = true) {
         tavrin::testing::qt_test_app();
         QFile ini(fixture.folder() + "korvix.ini");
         ini.open(QIODevice::WriteOnly);
@@ -32,6 +34,7 @@ struct ProgramRig {
         options.executable_folder = exe_dir.path() + "/";
         options.configuration_folder = exe_dir.path() + "/config/";
         options.screen_pixels = QSize(1024, 768);
+        if (with_programs) install_outside_program_stubs(exe_dir.path());
         program = std::make_unique<Program>(ui, options);
         ModeHandovers& h = program->handovers();
         real = h;

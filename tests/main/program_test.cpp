@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include "main/program/program.h"
 #include "main/settings/read_aspect_row.h"
 #include "support/fixture_db.h"
+#include "support/outside_program_stubs.h"
 #include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
 #include "program_rig.h"
@@ -41,6 +43,40 @@ TEST(Program, BatchCompareOnTheFixtureRefillsCompIdsAndWritesTheFoldersFile) {
     EXPECT_EQ(folders.readAll(), (r.fixture.folder() + "\r\n" + r.fixture.path() + "\r\n" + r.fixture.folder() +
                                   "newpic/\r\n")
                                      .toUtf8());
+}
+
+TEST(Program, StartWithAMissingOutsideProgramSaysSoBeforeAnythingChanges) {
+    struct Case {
+        RunMode mode;
+        const char* letters_off;  // algorithm types switched off
+        const char* missing;      // the program named, or none
+    };
+    const Case cases[] = {
+        {RunMode::BatchCompare, "", "pairscanx"},
+        {RunMode::BatchExtract, "", "MakeKeys"},
+        {RunMode::RealTimeIdent, "", "MakeKeys"},
+        {RunMode::BatchExtract, "'CompSift'", nullptr},  // no key points: nothing to start
+    };
+    for (const Case& c : cases) {
+        ProgramRig r("[sample]\r\nMultiAspect=True\r\n", false, /*with_programs=*/false);
+        r.fixture.exec(QStringLiteral("UPDATE algy SET letter = '' WHERE type IN (%1)").arg(c.letters_off));
+        r.fixture.exec("INSERT INTO compIDs (ID) VALUES ('old')");
+        const QString before = r.fixture.automatch("IMG002_HD");
+        r.choose(c.mode);
+        EXPECT_TRUE(r.press());
+        if (!c.missing) {
+            EXPECT_EQ(r.program->window().caption("cmdStart"), "Next image");
+            continue;
+        }
+        SCOPED_TRACE(c.missing);
+        ASSERT_EQ(r.ui.boxes.size(), 1u);  // no question came first
+        EXPECT_TRUE(r.ui.boxes[0].text.contains(r.exe_dir.path() + "/" + c.missing));
+        EXPECT_FALSE(r.ui.ended());
+        EXPECT_TRUE(r.calls.empty());
+        EXPECT_EQ(r.program->window().caption("cmdStart"), "Start");
+        EXPECT_EQ(r.fixture.automatch("IMG002_HD"), before);
+        EXPECT_EQ(r.fixture.rows("SELECT ID FROM compIDs").size(), 1u);
+    }
 }
 
 TEST(Program, BatchExtractStoresOutcomesAndEndsWithMergesApplied) {
@@ -127,12 +163,16 @@ TEST(Program, LegCodeBatchCompareRunsTheRealDriversAndMovesCellsToReview) {
     r.fixture.add_cell("IMG001_LC", "IMG001", "Ab01", "LegCode", "M", "P");
     r.fixture.add_cell("IMG003_LC", "IMG003", "7B", "LegCode", "M", "L");
     r.fixture.exec("INSERT INTO codes (cell, code) VALUES ('IMG001_LC', 'ab12'), ('IMG003_LC', 'ab12')");
+    // Started from a folder of its own: the work files must go to the project's work folder.
+    QTemporaryDir start_dir;
     const QString cwd = QDir::currentPath();
-    QDir::setCurrent(r.exe_dir.path());  // results files go to the current directory
+    QDir::setCurrent(start_dir.path());
     r.choose(RunMode::BatchCompare);
     const bool went_on = r.press();
     QDir::setCurrent(cwd);
     ASSERT_TRUE(went_on);
+    EXPECT_TRUE(QDir(start_dir.path()).isEmpty());
+    EXPECT_TRUE(QFileInfo(r.fixture.folder() + "work").isDir());  // made by the press; taken-in results are deleted
     EXPECT_TRUE(r.calls.empty());
     EXPECT_EQ(r.fixture.automatch("IMG001_LC"), "V");
     EXPECT_EQ(r.fixture.automatch("IMG001_HD"), "P");  // not compared by this run: stays pending

@@ -66,7 +66,8 @@ double key_score(const KeyTables& a, const KeyTables& b) {
 // Hits: sightings whose best other sighting shows the same animal (ties count as
 // misses unless every tied best is the same animal).
 template <class Score>
-int rank_one_hits(const std::vector<SyntheticSighting>& s, Score score) {
+int rank_one_hits(const std::vector<SyntheticSighting>& s, Score score, std::vector<double>& same_scores,
+                  std::vector<double>& other_scores) {
     int hits = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         double best = -1e300;
@@ -75,6 +76,7 @@ int rank_one_hits(const std::vector<SyntheticSighting>& s, Score score) {
             if (i == j) continue;
             const double v = score(i, j);
             const bool same = s[j].animal == s[i].animal;
+            (same ? same_scores : other_scores).push_back(v);
             if (v > best) {
                 best = v;
                 right = same;
@@ -106,14 +108,14 @@ RankOneRates old_and_keys_rank_one(const std::vector<SyntheticSighting>& sightin
     const pairscanx::ScanSettings settings;
     r.old_style_hits = rank_one_hits(sightings, [&](size_t i, size_t j) {
         return pairscanx::compare_grids(grids[i], grids[j], settings, 2, 2);
-    });
+    }, r.old_style_same, r.old_style_other);
     if (with_key_points) {
         long calls = 0;
         const auto start = std::chrono::steady_clock::now();
         r.key_point_hits = rank_one_hits(sightings, [&](size_t i, size_t j) {
             ++calls;
             return key_score(keys[i], keys[j]);
-        });
+        }, r.key_point_same, r.key_point_other);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         r.key_point_pairs_per_second = s > 0 ? double(calls) / s : 0;
     }

@@ -14,6 +14,9 @@ struct RankOneRates {
     int key_point_hits = 0;
     double mean_key_points = 0;
     double key_point_pairs_per_second = 0;  // N_LISTMATCHES calls on these key points
+    // Every pair's score, by whether the two sightings show the same animal, for the
+    // score models of table `stats`.
+    std::vector<double> old_style_same, old_style_other, key_point_same, key_point_other;
     double old_style_rate() const { return sightings ? double(old_style_hits) / sightings : 0; }
     double key_point_rate() const { return sightings ? double(key_point_hits) / sightings : 0; }
 };

@@ -33,8 +33,10 @@ int main(int argc, char* argv[]) {
     options.body_model_source = parser.value(model);
     try {
         const tavrin::sample::SampleSummary s = tavrin::sample::create_sample_project(options);
-        std::printf("sample project: %s\n  %d animals, %d photographs, %d cells waiting for extraction\n",
-                    qPrintable(QDir::toNativeSeparators(s.database_path)), s.animals, s.photos, s.cells);
+        std::printf("sample project: %s\n  %d animals: %d library photographs under known IDs, %d new sightings "
+                    "under provisional IDs; %d cells\n",
+                    qPrintable(QDir::toNativeSeparators(s.database_path)), s.animals, s.library_photos,
+                    s.new_sightings, s.cells);
         if (!s.body_model_copied) {
             std::printf("  no body-model file found at \"%s\"; copy one to the project folder as \"%s\"\n",
                         qPrintable(options.body_model_source), tavrin::sample::kBodyModelName);

@@ -61,6 +61,10 @@ void ModeDriver::setup_press(RunMode mode) {
     const bool test = mode == RunMode::Test;
     db_.prepare_queries(state_.settings.MultiAspect && !test, c_.is_checked("chkComb"), c_.is_checked("chkCrop"));
     state_.side_letters = {"L", "R", "M"};
+    read_algy_letters();
+    // Checked before any question or change, so a missing program costs the operator
+    // nothing but this message.
+    if (steps_.check_mode_needs && !report(steps_.check_mode_needs(mode))) return;
 
     if (mode == RunMode::RealTimeIdent || mode == RunMode::BatchCompare) {
         const int waiting = db_.vcheck_list_count();

@@ -28,6 +28,10 @@ struct PressSteps {
     std::function<QString()> read_settings_file;
     // Loads one aspect's row of table `aspects` into the settings.
     std::function<QString(const QString& aspect)> read_aspect_row;
+    // What the chosen mode needs before it starts: the work folder and the outside
+    // programs for the algorithm letters just read. A failure stops the press before
+    // anything is changed.
+    std::function<QString(RunMode mode)> check_mode_needs;
 };
 
 class ModeDriver {

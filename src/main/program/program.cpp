@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include "main/folders/data_folder_file.h"
 #include "main/folders/folder_derivation.h"
+#include "main/driver/outside_programs.h"
 #include "main/settings/read_aspect_row.h"
 #include "compare/change_p_to_v.h"
 #include "compare/compare_legcodes.h"
@@ -17,6 +18,7 @@
 #include "main/test_run/test_run_handover.h"
 #include "main/window/test_run_on_window.h"
 #include "shared/database/open_database.h"
+#include "shared/work_folder.h"
 
 namespace tavrin {
 
@@ -69,6 +71,7 @@ Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::mo
     steps.write_folders_file = [this] { return write_folders_file(); };
     steps.read_settings_file = [this] { return read_settings_file(); };
     steps.read_aspect_row = [this](const QString& aspect) { return read_aspect_row(aspect); };
+    steps.check_mode_needs = [this](RunMode mode) { return check_mode_needs(mode); };
     progress_ = std::make_unique<WindowCompareProgress>(*window_);
     driver_ = std::make_unique<ModeDriver>(state_, ui_, *window_, driver_db_, handovers_, std::move(steps));
     review_ = std::make_unique<ReviewSession>(state_, db_, queries_, ui_, *window_);
@@ -141,6 +144,16 @@ QString Program::read_aspect_row(const QString& aspect) {
     return tavrin::read_aspect_row(queries_, aspect, state_.settings).value_or(QString());
 }
 
+QString Program::check_mode_needs(RunMode mode) {
+    const QStringList needed =
+        outside_programs_needed(mode, state_.algy_letters, window_->is_checked("chkPreviousTest"));
+    if (QString e = missing_programs_message(missing_outside_programs(needed, options_.executable_folder));
+        !e.isEmpty())
+        return e;
+    // Review writes only to the database; every other mode writes work files.
+    return mode == RunMode::VisualConfirm ? QString() : make_work_folder(state_.folders.data_folder);
+}
+
 void Program::wire_handovers() {
     // Each later subsystem fills its slots here as it is built; an empty slot is
     // reported where a mode reaches it.
@@ -199,6 +212,7 @@ CompareOptions Program::compare_options() const {
     o.standardise = window_->is_checked("chkStan");
     o.prior_text = window_->caption("txtPm");
     o.threads = options_.compare_threads;
+    o.work_folder = work_folder_of(state_.folders.data_folder);
     return o;
 }
 

@@ -55,6 +55,7 @@ private:
     QString write_folders_file();
     QString read_settings_file();
     QString read_aspect_row(const QString& aspect);
+    QString check_mode_needs(RunMode mode);
     void wire_handovers();
     CompareRun& compare_run();
     CompareOptions compare_options() const;

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <stdexcept>
 #include "shared/database/project_database.h"
+#include "sample_score_models.h"
 #include "synthetic_animal.h"
 
 namespace tavrin::sample {
@@ -67,6 +68,48 @@ QString leg_code(int animal, int photo) {
     return code;
 }
 
+// The animals of one patterned aspect: known IDs for the library, provisional IDs
+// (numbers, as an operator gives a new sighting) for the new sightings.
+struct SampleAnimal {
+    QString known_id;        // "S01" striped, "D01" dotted
+    QString provisional_id;  // "1001" ...
+    std::uint32_t seed = 0;
+};
+
+// One photograph's rows: an encounter with the photo's ID and date, the image and its
+// cell(s). The striped animals also have a leg-code cell: leg codes are read outside
+// the program, so that cell needs no extraction (new sightings "P", library "L").
+struct PhotoRows {
+    QString image;
+    QString id;
+    QString dt;
+    QString comment;
+    QString cell_code;  // AutoMatch of the pattern cell
+    QString legcode;    // empty: no leg-code cell
+    QString legcode_automatch;
+};
+
+void insert_photo(Inserter& ins, const SampleAspect& a, const PhotoRows& p, const QString& side) {
+    ins.run(QStringLiteral("INSERT INTO encounter (ID, mum_id, AutoMatched) VALUES (?, NULL, 0)"), {p.id});
+    ins.run(QStringLiteral("INSERT INTO image (image, encounter_no, photo, dt, comments) "
+                           "VALUES (?, last_insert_rowid(), ?, ?, ?)"),
+            {p.image, p.image, p.dt, p.comment});
+    ins.run(QStringLiteral("INSERT INTO cells (cell, image, aspect, side, facing, AutoMatch) VALUES (?, ?, ?, ?, ?, ?)"),
+            {p.image + "_" + a.letter, p.image, a.aspect, side, side == "R" ? "R" : "L", p.cell_code});
+    if (p.legcode.isEmpty()) return;
+    const QString lc = p.image + "_LC";
+    ins.run(QStringLiteral("INSERT INTO cells (cell, image, aspect, side, facing, AutoMatch) "
+                           "VALUES (?, ?, 'LegCode', 'M', 'L', ?)"),
+            {lc, p.image, p.legcode_automatch});
+    ins.run(QStringLiteral("INSERT INTO codes (cell, code) VALUES (?, ?)"), {lc, p.legcode});
+}
+
+void insert_score_model(Inserter& ins, const ScoreModel& m) {
+    ins.run(QStringLiteral("INSERT INTO stats (aspect, algy_letter, rmu_match, sigma_match, rmu_nonmatch, "
+                           "sigma_nonmatch, p) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {m.aspect, m.letter, m.rmu_match, m.sigma_match, m.rmu_nonmatch, m.sigma_nonmatch, m.p});
+}
+
 void fill_sample_rows(const ProjectDatabase& db, const QString& folder, const SampleOptions& options,
                       SampleSummary& summary) {
     ProjectDatabase::Transaction tx(db);
@@ -86,62 +129,62 @@ void fill_sample_rows(const ProjectDatabase& db, const QString& folder, const Sa
     for (const auto& [type, letter] : kAlgy) {
         ins.run(QStringLiteral("INSERT INTO algy (type, letter) VALUES (?, ?)"), {type, letter});
     }
-    // Score models: matching pairs score high and spread wider than non-matching ones.
-    for (const SampleAspect& a : kAspects) {
-        for (const auto& [type, letter] : kAlgy) {
-            const bool legcode = QString(a.aspect) == "LegCode";
-            if (legcode != (QString(type) == "legcode")) continue;
-            if (QString(a.aspect) == "Skin") continue;
-            ins.run(QStringLiteral("INSERT INTO stats (aspect, algy_letter, rmu_match, sigma_match, rmu_nonmatch, "
-                                   "sigma_nonmatch, p) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {a.aspect, letter, 0.62, 0.14, 0.21, 0.09, 0.0005});
-        }
-    }
+    for (const ScoreModel& m : image_score_models()) insert_score_model(ins, m);
 
+    // Each animal is first photographed for the library (photos 2 and up, an earlier
+    // year, its known ID) and then once more as a new sighting (photo 1, this year, a
+    // provisional ID). Its new sighting comes first in name order, so the sighting's
+    // comparisons name it as the pending picture and a confirmed match keeps the
+    // library's ID (the library animal was photographed first).
+    const int photos = 1 + options.library_photos_per_animal;
+    std::vector<QStringList> legcodes;
     int image_no = 0;
+    int provisional = 1000;
     for (int aspect_index = 0; aspect_index < 2; ++aspect_index) {
         const SampleAspect& a = kAspects[aspect_index];
         const PatternKind kind = aspect_index == 0 ? PatternKind::Stripes : PatternKind::Dots;
         for (int animal = 1; animal <= options.animals_per_aspect; ++animal) {
-            const QString id = QStringLiteral("%1%2").arg(aspect_index == 0 ? "S" : "D").arg(animal, 2, 10, QChar('0'));
-            const std::uint32_t seed = std::uint32_t(aspect_index * 1000 + animal);
-            const AnimalPattern pattern = make_pattern(kind, seed);
+            SampleAnimal beast;
+            beast.known_id = QStringLiteral("%1%2").arg(aspect_index == 0 ? "S" : "D").arg(animal, 2, 10, QChar('0'));
+            beast.provisional_id = QString::number(++provisional);
+            beast.seed = std::uint32_t(aspect_index * 1000 + animal);
+            const AnimalPattern pattern = make_pattern(kind, beast.seed);
             ++summary.animals;
-            for (int photo = 1; photo <= options.photos_per_animal; ++photo) {
-                ++image_no;
-                const QString image = QStringLiteral("IMG%1").arg(image_no, 4, 10, QChar('0'));
-                const QString jpeg = folder + "newpic/" + image + ".jpg";
-                const QImage picture = render_photo(pattern, pose_for_photo(seed, photo, 800));
+            QStringList codes;
+            for (int photo = 1; photo <= photos; ++photo) {
+                const bool sighting = photo == 1;
+                PhotoRows row;
+                row.image = QStringLiteral("IMG%1").arg(++image_no, 4, 10, QChar('0'));
+                const QString jpeg = folder + "newpic/" + row.image + ".jpg";
+                const QImage picture = render_photo(pattern, pose_for_photo(beast.seed, photo, 800));
                 if (!picture.save(jpeg, "JPG", 90)) {
                     throw std::runtime_error(("cannot write the photograph " + jpeg).toStdString());
                 }
                 ++summary.photos;
-                // One encounter per photograph: a sighting of the animal on its own day.
-                ins.run(QStringLiteral("INSERT INTO encounter (ID, mum_id, AutoMatched) VALUES (?, NULL, 0)"), {id});
-                const QString dt = QStringLiteral("2023-%1-%2T10:%3:00")
-                                       .arg(4 + photo, 2, 10, QChar('0'))
-                                       .arg(animal + 2 * aspect_index, 2, 10, QChar('0'))
-                                       .arg(photo * 7, 2, 10, QChar('0'));
-                ins.run(QStringLiteral("INSERT INTO image (image, encounter_no, photo, dt, comments) "
-                                       "VALUES (?, last_insert_rowid(), ?, ?, ?)"),
-                        {image, image, dt, QStringLiteral("sample photograph %1 of %2").arg(photo).arg(id)});
-                const QString side = kind == PatternKind::Stripes ? (photo % 2 ? "L" : "R") : "M";
-                ins.run(QStringLiteral("INSERT INTO cells (cell, image, aspect, side, facing, AutoMatch) "
-                                       "VALUES (?, ?, ?, ?, ?, 'E')"),
-                        {image + "_" + a.letter, image, a.aspect, side, side == "R" ? "R" : "L"});
-                ++summary.cells;
+                row.id = sighting ? beast.provisional_id : beast.known_id;
+                row.dt = QStringLiteral("%1-%2-%3T10:%4:00")
+                             .arg(sighting ? 2024 : 2022)
+                             .arg(4 + photo, 2, 10, QChar('0'))
+                             .arg(animal + 2 * aspect_index, 2, 10, QChar('0'))
+                             .arg(photo * 7, 2, 10, QChar('0'));
+                row.comment = sighting ? QStringLiteral("new sighting, provisional ID %1").arg(row.id)
+                                       : QStringLiteral("library photograph of %1").arg(row.id);
+                row.cell_code = QStringLiteral("E");
                 if (kind == PatternKind::Stripes) {
-                    // The striped animals also have their legs read.
-                    const QString lc = image + "_LC";
-                    ins.run(QStringLiteral("INSERT INTO cells (cell, image, aspect, side, facing, AutoMatch) "
-                                           "VALUES (?, ?, 'LegCode', 'M', 'L', 'E')"),
-                            {lc, image});
-                    ins.run(QStringLiteral("INSERT INTO codes (cell, code) VALUES (?, ?)"), {lc, leg_code(animal, photo)});
+                    row.legcode = leg_code(animal, photo);
+                    row.legcode_automatch = sighting ? QStringLiteral("P") : QStringLiteral("L");
+                    codes << row.legcode;
                     ++summary.cells;
                 }
+                const QString side = kind == PatternKind::Stripes ? (photo % 2 ? "L" : "R") : "M";
+                insert_photo(ins, a, row, side);
+                ++summary.cells;
+                (sighting ? summary.new_sightings : summary.library_photos) += 1;
             }
+            if (!codes.isEmpty()) legcodes.push_back(codes);
         }
     }
+    insert_score_model(ins, legcode_score_model(legcodes));
     tx.commit();
 }
 
@@ -175,8 +218,8 @@ QString sample_settings_text() {
         "min_stiffness=0.1",
         "distend_belly=0",
         "oversampling=2",
-        "core_rows=64",
-        "core_cols=32",
+        "core_rows=128",
+        "core_cols=128",
         "LockRoll_value=0",
         "YellowBlack=False",
         "LockYaw_value=0",

@@ -1,7 +1,9 @@
 #pragma once
-// A complete sample project for a new user: project database with aspects, algorithm
-// letters, score statistics, animals, pictures and cells waiting for extraction, leg
-// codes, a korvix.ini with every key, and synthetic photographs in newpic/.
+// A complete sample project for a new user, set up as a real first project: a library
+// of known animals (IDs such as "S01", photographed in an earlier year) and new
+// sightings of the same animals under provisional IDs ("1001", ...), every picture
+// waiting for extraction; leg codes, the score models of table `stats`, a korvix.ini
+// whose extract fills the 256 by 256 grid, and synthetic photographs in newpic/.
 #include <QString>
 
 namespace tavrin::sample {
@@ -13,7 +15,7 @@ struct SampleOptions {
     QString folder;             // the project folder; created when missing
     QString body_model_source;  // body-model file copied into the folder when it exists
     int animals_per_aspect = 4;
-    int photos_per_animal = 3;
+    int library_photos_per_animal = 2;  // each animal also has one new sighting
 };
 
 struct SampleSummary {
@@ -21,6 +23,8 @@ struct SampleSummary {
     int animals = 0;
     int photos = 0;
     int cells = 0;
+    int library_photos = 0;
+    int new_sightings = 0;
     bool body_model_copied = false;
 };
 

@@ -51,6 +51,9 @@ void compare_and_rank(TestRunContext& ctx, const TestRunOptions& options) {
         ctx.ui.message(QString::fromLatin1(kTempNotEmpty), MsgButtons::Ok, MsgIcon::Critical);
         ctx.ui.end_program();
     }
+    // The operator copies the ".db" file while this question is shown; the log goes
+    // into it first, so the copy holds everything.
+    ctx.db.checkpoint();
     if (ctx.ui.message(QString::fromLatin1(kBackupWarning), MsgButtons::OkCancel) == MsgResult::Cancel)
         ctx.ui.end_program();
 

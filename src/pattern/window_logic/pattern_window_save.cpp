@@ -4,6 +4,7 @@
 #include "scoped_flag.h"
 #include "shared/shared_state.h"
 #include "shared/ui_port.h"
+#include "shared/work_folder.h"
 
 namespace tavrin {
 
@@ -29,6 +30,7 @@ void PatternWindow::save_extract() {
     job.counted_spots = tools_open_ ? limit_value_ : 0;
     job.dilation = dilation_ ? &*dilation_ : nullptr;
     job.key_points = links_.key_points;
+    if (job.key_points.work_folder.isEmpty()) job.key_points.work_folder = work_folder_of(state_.folders.data_folder);
     if (save_extract_files(state_, job, ui_) != SaveOutcome::Saved) {
         // The operator has been told why. With the spot tools open the extract can be
         // mended and saved again; otherwise the picture keeps its "E" and Start moves on.

@@ -181,6 +181,15 @@ QSqlDatabase ProjectDatabase::connection() const {
     return QSqlDatabase::database(connection_name_, false);
 }
 
+bool ProjectDatabase::checkpoint() const {
+    QSqlQuery q(connection());
+    const QString sql = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!q.exec(sql))
+        throw DatabaseError(QStringLiteral("Database error in \"%1\": %2").arg(sql, q.lastError().text()));
+    // One row: busy flag, log pages, pages copied.
+    return q.next() && q.value(0).toInt() == 0;
+}
+
 void ProjectDatabase::exec(const QString& sql) const {
     QSqlQuery q(connection());
     if (!q.exec(sql))

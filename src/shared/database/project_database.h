@@ -51,6 +51,11 @@ public:
     // Runs one statement that takes no values. Throws DatabaseError.
     void exec(const QString& sql) const;
 
+    // Copies the write-ahead log into the database file and empties it, so that a copy
+    // of the ".db" file alone holds everything written so far. False when another
+    // connection kept part of the log (the file is then not a complete backup).
+    bool checkpoint() const;
+
     // Called just before the connection is closed; returns a token for removal.
     int add_release_hook(std::function<void()> hook);
     void remove_release_hook(int token);

@@ -7,6 +7,7 @@
 #include "main/program/program.h"
 #include "main/window/rank_chart_widget.h"
 #include "support/fixture_db.h"
+#include "support/outside_program_stubs.h"
 #include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
 
@@ -31,6 +32,7 @@ struct ProgramTestRun : ::testing::Test {
         options.executable_folder = exe_dir.path() + "/";
         options.configuration_folder = exe_dir.path() + "/config/";
         options.screen_pixels = QSize(1024, 768);
+        testing::install_outside_program_stubs(exe_dir.path());
         program = std::make_unique<Program>(ui, options);
         ModeHandovers& h = program->handovers();
         for (auto [slot, name] : {std::pair{&h.compare_old_style, "old"}, {&h.compare_new_style, "new"},

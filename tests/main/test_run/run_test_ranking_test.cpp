@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <stdexcept>
 #include "main/test_run/test_role_swap.h"
 #include "test_run_harness.h"
@@ -300,6 +301,36 @@ TEST(TestRoleSwapTest, RestoreRunsOnceAndAnUnrestoredSwapIsUndoneOnLeaving) {
     }
     EXPECT_EQ(h.fx.automatch("IMG003_HD"), "T");
     EXPECT_TRUE(h.ui.boxes.empty());
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// The operator copies the ".db" file while the backup question is shown: by then the
+// write-ahead log must already be in it.
+TEST(RunTestBackup, LogIsInTheDatabaseFileWhenTheBackupQuestionShows) {
+    struct LogWatchingUi : testing::ScriptedUiPort {
+        QString log_file;
+        qint64 log_size_at_question = -1;
+
+    protected:
+        MsgResult show_message(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) override {
+            if (text == QLatin1String(kBackupWarning)) log_size_at_question = QFileInfo(log_file).size();
+            return ScriptedUiPort::show_message(text, buttons, icon, title);
+        }
+    };
+    TestRunHarness h;
+    h.fx.exec("INSERT INTO compIDs (ID) VALUES ('written before the question')");
+    LogWatchingUi ui;
+    ui.log_file = h.fx.path() + "-wal";
+    ASSERT_GT(QFileInfo(ui.log_file).size(), 0);
+    ui.answers = {MsgResult::Cancel};
+    TestRunContext ctx{h.state, ui, h.fx.db(), h.queries, h.window, h.chart, h.comparisons};
+    EXPECT_THROW(run_test_ranking(ctx, h.options), ProgramEnded);
+    EXPECT_EQ(ui.log_size_at_question, 0);
 }
 
 }  // namespace
