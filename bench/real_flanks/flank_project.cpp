@@ -80,7 +80,7 @@ FlankProject load_flank_project(const QString& folder, const QString& aspect, co
     sample::SampleOptions options;
     options.folder = dir.path();
     options.animals_per_aspect = 1;  // the rows read here do not depend on the pictures
-    options.photos_per_animal = 1;
+    options.library_photos_per_animal = 1;
     sample::create_sample_project(options);
     out.source = QStringLiteral("the sample project");
     read_project(dir.path() + u'/', aspect, overrides, out);
