@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +20,7 @@ namespace {
 // The whole program on the fixture database with the new-style (s) and old-style (p)
 // comparisons switched on: the real drivers, the real pairscanx beside the test
 // program, and the review. Only the extraction window is replaced: it hands back a
-// striped extract. Results and list files go to a temporary current directory.
+// striped extract.
 struct RealTimeRig {
     tavrin::testing::FixtureDb fixture;
     QTemporaryDir exe;
@@ -37,6 +38,9 @@ struct RealTimeRig {
                   "MultiAspect=False\r\n");
         ini.close();
         for (const char* p : {"P001", "P002", "P003"}) tavrin::testing::write_photo(fixture.folder() + "newpic/", p);
+        // The real outside programs, found where Start looks for them.
+        for (const char* name : {"pairscanx", "MakeKeys"})
+            QFile::link(QCoreApplication::applicationDirPath() + "/" + name, exe.path() + "/" + name);
     }
     ~RealTimeRig() { QDir::setCurrent(previous_dir); }
 

@@ -1,4 +1,5 @@
 #include "program.h"
+#include <QDir>
 #include <QFileInfo>
 #include "main/folders/data_folder_file.h"
 #include "main/folders/folder_derivation.h"
@@ -184,7 +185,10 @@ void Program::wire_handovers() {
         compare_run_ = std::make_unique<CompareRun>(state_, ui_, *progress_, db_, queries_, compare_options());
     };
     handovers_.end_compare_run = [this] { compare_run_.reset(); };
-    handovers_.compare_old_style = [this] { compare_old_style(compare_run()); };
+    // The pairscanx that Start checked for: the one in the executable's folder.
+    handovers_.compare_old_style = [this] {
+        compare_old_style(compare_run(), QDir(options_.executable_folder).filePath(kOldStyleProgram));
+    };
     handovers_.compare_new_style = [this] { compare_new_style(compare_run()); };
     handovers_.compare_legcodes = [this] { compare_legcodes(compare_run()); };
     handovers_.compare_sift_keys = [this] { compare_sift_keys(compare_run()); };
