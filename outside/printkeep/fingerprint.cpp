@@ -2,8 +2,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include "shared/helpers/whole_file.h"
 
 namespace tavrin::printkeep {
 
@@ -173,12 +172,13 @@ bool decode_fingerprint(const std::vector<Byte>& bytes, Fingerprint& out, std::s
 }
 
 bool read_fingerprint(const std::string& path, Fingerprint& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open fingerprint file " + path;
+    std::string reason;
+    const std::optional<std::string> text = read_whole_file(path, reason);
+    if (!text) {
+        error = "cannot open fingerprint file " + path + ": " + reason;
         return false;
     }
-    std::vector<Byte> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<Byte> bytes(text->begin(), text->end());
     if (!decode_fingerprint(bytes, out, error)) {
         error += " (" + path + ")";
         return false;

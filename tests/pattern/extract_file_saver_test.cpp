@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 #include "outside/printkeep/fingerprint.h"
 #include "pattern/compnew_file.h"
 #include "pattern/extract_bytes.h"
 #include "pattern/extract_file_saver.h"
+#include "pattern/extract_paths.h"
 #include "pattern/seed_triangles.h"
 #include "pattern/spot_dilation.h"
 #include "shared/shared_state.h"
@@ -153,9 +155,31 @@ TEST_F(SaveExtract, FingerprintWriterFailureEndsTheProgram) {
     ASSERT_TRUE(QDir().mkpath(data + "oldlib/FROG_0001HD"));  // a folder where the file should go
     EXPECT_THROW(save_extract_files(*state, job, ui), ProgramEnded);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "extract not saved, error 4");
+    EXPECT_EQ(ui.boxes[0].text, "extract not saved, error 4: the fingerprint file " + fingerprint_path(data, job.cell) +
+                                    " could not be written: Is a directory.");
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(ui.ends, 1);
+}
+
+// A full disk (the temporary file of each write leads to /dev/full) is named as such,
+// with the file that could not be written.
+TEST_F(SaveExtract, FullDiskIsNamedWithTheFile) {
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    for (const Case& c : {Case{"compnew", compnew_file_path(data, "compnew\\", job.cell)},
+                          Case{"fingerprint", fingerprint_path(data, job.cell)}}) {
+        SetUp();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.path).absolutePath()));
+        ASSERT_TRUE(QFile::link("/dev/full", c.path + ".part"));
+        tavrin::testing::ScriptedUiPort full_ui;
+        EXPECT_THROW(save_extract_files(*state, job, full_ui), ProgramEnded) << c.what;
+        ASSERT_EQ(full_ui.boxes.size(), 1u) << c.what;
+        const QString text = full_ui.boxes[0].text;
+        EXPECT_TRUE(text.contains(c.path) && text.contains("No space left on device")) << text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.path)) << c.what;
+    }
 }
 
 TEST_F(SaveExtract, MissingKeyPointGeneratorEndsBeforeAnyKeyFileIsFiled) {
