@@ -149,7 +149,10 @@ bool decode_fingerprint(const std::vector<Byte>& bytes, Fingerprint& out, std::s
         return false;
     }
     const auto& p = fp.header.params;
-    if (check_params(p, fp.header.tuning) != kFingerprintSaved || fp.header.pooled_rows != p.grid_rows / p.pool_rows ||
+    // The header is packed: its doubles are copied out before they are read.
+    double tuning[6];
+    std::memcpy(tuning, fp.header.tuning, sizeof tuning);
+    if (check_params(p, tuning) != kFingerprintSaved || fp.header.pooled_rows != p.grid_rows / p.pool_rows ||
         fp.header.pooled_cols != p.grid_cols / p.pool_cols) {
         error = "fingerprint file has unusable parameters";
         return false;

@@ -42,7 +42,10 @@ protected:
         state->extract.mask(100, 100) = -1;
         SpotTable& t = state->spot_table;
         const float spots[][3] = {{70, 70, 1}, {70, 180, 2}, {180, 70, 3}, {180, 180, 1}};
-        for (const auto& sp : spots) t[++t.spot_count] = Spot{Single(10 - t.spot_count), sp[0], sp[1], sp[2], 0};
+        for (const auto& sp : spots) {
+            const int k = ++t.spot_count;
+            t[k] = Spot{Single(10 - k), sp[0], sp[1], sp[2], 0};
+        }
         t[1].excluded = kSeedExcluded;
         place_seeds(t, 4, s.show_n_spots, 12, state->seed_sets);
         dilation = dilate_spots(t, 4, dilation_radius(s.dilate_proportion, 4));
