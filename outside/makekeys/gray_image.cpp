@@ -1,8 +1,7 @@
 #include "gray_image.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include "shared/helpers/whole_file.h"
 
 namespace tavrin::makekeys {
 
@@ -64,13 +63,13 @@ bool parse_pgm(const std::string& s, GrayImage& out, std::string& error) {
 }
 
 bool read_pgm(const std::string& path, GrayImage& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
+    std::string reason;
+    const std::optional<std::string> bytes = read_whole_file(path, reason);
+    if (!bytes) {
+        error = "cannot open " + path + ": " + reason;
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!parse_pgm(bytes, out, error)) {
+    if (!parse_pgm(*bytes, out, error)) {
         error += " (" + path + ")";
         return false;
     }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include "scan_settings.h"
+#include "shared/helpers/whole_file.h"
 
 namespace tavrin::pairscanx {
 
@@ -93,10 +92,13 @@ std::optional<ScanJob> parse_arguments(const std::vector<std::string>& args, std
     return job;
 }
 
-std::optional<std::vector<std::string>> read_list(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::optional<std::vector<std::string>> read_list(const std::string& path, std::string& reason) {
+    const std::optional<std::string> text = read_whole_file(path, reason);
+    if (!text) return std::nullopt;
+    return parse_list(*text);
+}
+
+std::vector<std::string> parse_list(const std::string& text) {
     std::vector<std::string> names;
     std::string line;
     for (char ch : text) {
@@ -150,18 +152,20 @@ std::string scan_lines(const ScanJob& job, const std::vector<std::string>& pendi
 }
 
 int run_scan(const ScanJob& job, const PrintLoader& loader, std::vector<std::string>& messages) {
-    const auto pending = read_list(job.pending_list);
+    std::string reason;
+    const auto pending = read_list(job.pending_list, reason);
     if (!pending) {
-        messages.push_back("cannot read the pending list " + job.pending_list);
+        messages.push_back("cannot read the pending list " + job.pending_list + ": " + reason);
         return kBadList;
     }
-    const auto library = read_list(job.library_list);
+    const auto library = read_list(job.library_list, reason);
     if (!library) {
-        messages.push_back("cannot read the library list " + job.library_list);
+        messages.push_back("cannot read the library list " + job.library_list + ": " + reason);
         return kBadList;
     }
-    const ScanSettings settings = read_settings(job.settings_file, messages);
-    const std::string text = scan_lines(job, *pending, *library, settings, loader);
+    const std::optional<ScanSettings> settings = read_settings(job.settings_file, messages);
+    if (!settings) return kBadSettings;
+    const std::string text = scan_lines(job, *pending, *library, *settings, loader);
 
     std::FILE* f = std::fopen(job.results_file.c_str(), "ab");
     if (!f) {

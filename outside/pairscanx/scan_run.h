@@ -12,7 +12,7 @@
 // "Can't read fingerprint <cell>: <reason>" and is left out. All lines of a run are
 // appended in one write at its end, so a run that fails leaves the file as it was.
 // Exit codes: 0 done, 2 bad command line, 3 a list file cannot be read, 4 the results
-// file cannot be written.
+// file cannot be written, 5 the settings file exists but cannot be read.
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,7 +22,7 @@
 
 namespace tavrin::pairscanx {
 
-enum ExitCode { kDone = 0, kBadCommandLine = 2, kBadList = 3, kCannotWrite = 4 };
+enum ExitCode { kDone = 0, kBadCommandLine = 2, kBadList = 3, kCannotWrite = 4, kBadSettings = 5 };
 
 struct ScanJob {
     std::string pending_folder, pending_list, library_folder, library_list, results_file, settings_file;
@@ -38,8 +38,10 @@ struct BlockSource {
 };
 using PrintLoader = std::function<bool(const std::string& path, BlockSource& out, std::string& error)>;
 
-// Names of a list file, empty lines left out; nothing when it cannot be read.
-std::optional<std::vector<std::string>> read_list(const std::string& path);
+// Names of a list file, empty lines left out; nothing and the reason when it cannot
+// be read (a folder included).
+std::optional<std::vector<std::string>> read_list(const std::string& path, std::string& reason);
+std::vector<std::string> parse_list(const std::string& text);
 
 // A cell name that may be a file name in the fingerprint folder.
 bool usable_name(const std::string& name);

@@ -1,9 +1,8 @@
 #include "scan_settings.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+#include "shared/helpers/whole_file.h"
 
 namespace tavrin::pairscanx {
 
@@ -53,10 +52,14 @@ ScanSettings parse_settings(const std::string& text, std::vector<std::string>& n
     return s;
 }
 
-ScanSettings read_settings(const std::string& path, std::vector<std::string>& notes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ScanSettings{};
-    return parse_settings(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), notes);
+std::optional<ScanSettings> read_settings(const std::string& path, std::vector<std::string>& notes) {
+    std::string reason;
+    bool missing = false;
+    const std::optional<std::string> text = read_whole_file(path, reason, &missing);
+    if (text) return parse_settings(*text, notes);
+    if (missing) return ScanSettings{};
+    notes.push_back("cannot read the settings file " + path + ": " + reason);
+    return std::nullopt;
 }
 
 }  // namespace tavrin::pairscanx

@@ -2,8 +2,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include "shared/helpers/whole_file.h"
 
 namespace tavrin::printkeep {
 
@@ -150,7 +149,10 @@ bool decode_fingerprint(const std::vector<Byte>& bytes, Fingerprint& out, std::s
         return false;
     }
     const auto& p = fp.header.params;
-    if (check_params(p, fp.header.tuning) != kFingerprintSaved || fp.header.pooled_rows != p.grid_rows / p.pool_rows ||
+    // The header is packed: its doubles are copied out before they are read.
+    double tuning[6];
+    std::memcpy(tuning, fp.header.tuning, sizeof tuning);
+    if (check_params(p, tuning) != kFingerprintSaved || fp.header.pooled_rows != p.grid_rows / p.pool_rows ||
         fp.header.pooled_cols != p.grid_cols / p.pool_cols) {
         error = "fingerprint file has unusable parameters";
         return false;
@@ -173,12 +175,13 @@ bool decode_fingerprint(const std::vector<Byte>& bytes, Fingerprint& out, std::s
 }
 
 bool read_fingerprint(const std::string& path, Fingerprint& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open fingerprint file " + path;
+    std::string reason;
+    const std::optional<std::string> text = read_whole_file(path, reason);
+    if (!text) {
+        error = "cannot open fingerprint file " + path + ": " + reason;
         return false;
     }
-    std::vector<Byte> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<Byte> bytes(text->begin(), text->end());
     if (!decode_fingerprint(bytes, out, error)) {
         error += " (" + path + ")";
         return false;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <string>
 #include "fingerprint.h"
 
@@ -18,24 +18,23 @@ std::string name_from_buffer(const Byte* buffer) {
 }
 
 // Written beside the target and renamed over it, so a reader never meets half a file.
+// On failure errno holds the system's reason (kept across the clean-up), which the
+// caller can put in its message.
 bool write_whole_file(const std::string& path, const std::vector<Byte>& bytes) {
     const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
+    auto fail = [&temp](int reason) {
+        std::remove(temp.c_str());
+        errno = reason;
+        return false;
+    };
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+    const int reason = errno;
+    if (std::fclose(out) != 0 || !written) return fail(written ? errno : reason);
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        return false;
-    }
+    if (ec) return fail(ec.value());
     return true;
 }
 

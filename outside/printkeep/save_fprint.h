@@ -1,7 +1,8 @@
 #pragma once
 // The fingerprint writer's entry point. Every argument is passed by reference (as a
 // pointer to the first element); the result -1 means the fingerprint file has been
-// written, any other value is one of FingerprintResult (fingerprint_format.h).
+// written, any other value is one of FingerprintResult (fingerprint_format.h). With
+// kWriteFailed (4) errno holds the system's reason.
 //   params   8 Longs: 64, 64, 17, 17, 16, 16, 2, 2 (meaning in FORMAT.md)
 //   tuning   6 Doubles (all 0 gives the defaults)
 //   cell     80-byte zero-padded name, stored in the file

@@ -2,12 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include "compnew_file.h"
 #include "extract_bytes.h"
 #include "extract_paths.h"
 #include "file_io.h"
 #include "fingerprint_request.h"
+#include "outside/printkeep/fingerprint_format.h"
 #include "shared/shared_state.h"
 #include "shared/ui_port.h"
 #include "spot_edits.h"
@@ -46,6 +49,23 @@ QString plan_save(const SharedState& state, const ExtractFileJob& job, Plan& pla
                 .arg(fingerprint_path(data, job.cell));
     }
     return {};
+}
+
+// The fingerprint writer answers with a number; the operator reads what it means.
+QString fingerprint_failure(Long result, int system_error, const QString& path) {
+    QString what;
+    switch (result) {
+        case printkeep::kWriteFailed:
+            what = QStringLiteral("the fingerprint file %1 could not be written: %2")
+                       .arg(path, system_error ? QString::fromLocal8Bit(std::strerror(system_error))
+                                               : QStringLiteral("no reason given"));
+            break;
+        case printkeep::kBadParameters: what = QStringLiteral("the fingerprint parameters were refused"); break;
+        case printkeep::kBadName: what = QStringLiteral("the fingerprint file name %1 was refused").arg(path); break;
+        case printkeep::kBadImage: what = QStringLiteral("the extract could not be made into a fingerprint"); break;
+        default: what = QStringLiteral("the fingerprint writer failed"); break;
+    }
+    return QStringLiteral("extract not saved, error %1: %2.").arg(result).arg(what);
 }
 
 [[noreturn]] void fail(UiPort& ui, const QString& text) {
@@ -91,10 +111,11 @@ SaveOutcome save_extract_files(SharedState& state, const ExtractFileJob& job, Ui
 
     if (plan.fingerprint) {
         check(ui, ensure_folder(fingerprint_folder(data)));
+        errno = 0;
         const Long result = request_fingerprint(
             *plan.fp_cell, *plan.fp_path,
             fingerprint_image(state.fft_input, state.response_map, state.extract.mask, s.use_cell));
-        if (result != -1) fail(ui, QStringLiteral("extract not saved, error %1").arg(result));
+        if (result != -1) fail(ui, fingerprint_failure(result, errno, fingerprint_path(data, job.cell)));
     }
 
     if (plan.keys) {

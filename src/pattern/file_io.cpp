@@ -15,20 +15,19 @@ QString write_file_atomically(const QString& path, const std::vector<const std::
     QFile file(temp);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    bool written = true;
     for (const auto* part : parts) {
         const auto n = qint64(part->size());
-        if (file.write(reinterpret_cast<const char*>(part->data()), n) != n) {
-            const QString why = file.errorString();
-            file.close();
-            QFile::remove(temp);
-            return QStringLiteral("Cannot write %1: %2").arg(path, why);
-        }
+        written = written && file.write(reinterpret_cast<const char*>(part->data()), n) == n;
     }
+    // A full disk shows at the flush; the reason is taken before close(), which would
+    // leave only "Unknown error".
+    written = written && file.flush();
+    const QString why = file.errorString();
     file.close();
-    if (file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
+    if (!written || file.error() != QFileDevice::NoError) {
         QFile::remove(temp);
-        return QStringLiteral("Cannot write %1: %2").arg(path, why);
+        return QStringLiteral("Cannot write %1: %2").arg(path, written ? file.errorString() : why);
     }
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(path).toStdString(), ec);

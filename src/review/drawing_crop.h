@@ -2,6 +2,7 @@
 // The crop rectangle that the extraction window saved in a cell's drawing file
 // ("savedraw/<cell>" in the data folder), read with the workbench's drawing-file
 // reader; the review uses the source rectangle in photo pixels.
+#include <QSize>
 #include <QString>
 #include <optional>
 #include "shared/numeric_types.h"
@@ -24,5 +25,8 @@ std::optional<QString> exact_drawing_path(const QString& data_folder, const QStr
 // The crop's source rectangle; none when the file is missing or is not a whole
 // drawing file.
 std::optional<CropSource> read_drawing_crop(const QString& path);
+// The same, checked against the photo of `photo` pixels that it is shown on: a crop
+// that does not fit gives none and the operator's message naming the file.
+std::optional<CropSource> read_drawing_crop(const QString& path, QSize photo, QString& mismatch);
 
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "review/drawing_crop.h"
 #include "review/picture_geometry.h"
+#include "workbench/core/photo_file.h"
 
 namespace tavrin {
 
@@ -23,19 +24,24 @@ ReviewPictures::ReviewPictures(ReviewState& review, const Folders& folders, Revi
     : r_(review), folders_(folders), view_(view), ui_(ui) {}
 
 bool ReviewPictures::draw_row(const ReviewPicture& row, const QString& box, const QString& missing_suffix) {
-    const std::optional<QString> drawing = review_drawing_path(folders_.data_folder, row.cell);
-    const std::optional<CropSource> crop = drawing ? read_drawing_crop(*drawing) : std::nullopt;
-
     const QString photo_path = folders_.newpics_folder + row.photo + QStringLiteral(".jpg");
     if (!is_plain_file_name(row.photo) || !QFileInfo::exists(photo_path)) {
         ui_.message(row.photo + missing_suffix, MsgButtons::Ok);
         return false;
     }
-    const QImage photo(photo_path);
-    if (photo.isNull()) {
-        ui_.message(row.photo + QStringLiteral(" cannot be read as a picture"), MsgButtons::Ok);
+    const PhotoRead read = read_photo(photo_path);
+    if (read.image.isNull()) {
+        ui_.message(row.photo + QStringLiteral(" cannot be read as a picture. ") + read.error, MsgButtons::Ok);
         return false;
     }
+    if (!read.warning.isEmpty()) ui_.message(read.warning, MsgButtons::Ok);
+    const QImage& photo = read.image;
+
+    // A crop that does not fit this photo is refused: the whole photo is shown.
+    const std::optional<QString> drawing = review_drawing_path(folders_.data_folder, row.cell);
+    QString mismatch;
+    const std::optional<CropSource> crop = drawing ? read_drawing_crop(*drawing, photo.size(), mismatch) : std::nullopt;
+    if (!mismatch.isEmpty()) ui_.message(mismatch, MsgButtons::Ok);
     r_.pending_flip = review_flip(row.facing, row.side);
     const QSize size = view_.picture_size(box);
     view_.set_picture(box, render_review_picture(photo, review_source_rect(crop, photo.size(), size, r_.pending_flip),

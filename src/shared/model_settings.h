@@ -3,6 +3,7 @@
 // layout (104 bytes, little-endian, fields on 4-byte boundaries) is fixed, so the
 // struct is packed to 4 and every offset is checked.
 #include <cstddef>
+#include <cstring>
 #include "numeric_types.h"
 
 namespace tavrin {
@@ -47,5 +48,20 @@ static_assert(offsetof(ModelSettings, lock_pitch) == 88);
 static_assert(offsetof(ModelSettings, core_rows) == 92);
 static_assert(offsetof(ModelSettings, core_cols) == 96);
 static_assert(offsetof(ModelSettings, reserved2) == 100);
+
+// One double field of the record, named by its offset. The record is packed, so its
+// doubles lie on 4-byte boundaries: they are read and written by copy, never through
+// a double& or a pointer to member (a misaligned access).
+struct ModelSettingsDouble {
+    std::size_t offset;
+    double get(const ModelSettings& s) const {
+        double v;
+        std::memcpy(&v, reinterpret_cast<const unsigned char*>(&s) + offset, sizeof v);
+        return v;
+    }
+    void set(ModelSettings& s, double v) const {
+        std::memcpy(reinterpret_cast<unsigned char*>(&s) + offset, &v, sizeof v);
+    }
+};
 
 }  // namespace tavrin

@@ -4,10 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include "body_model_text.h"
+#include "shared/helpers/whole_file.h"
 
 namespace tavrin {
 namespace {
@@ -225,14 +224,14 @@ BodyModelReadResult parse_body_model(std::string_view bytes, const std::string& 
 }
 
 BodyModelReadResult read_body_model_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string reason;
+    const std::optional<std::string> bytes = read_whole_file(path, reason);
+    if (!bytes) {
         BodyModelReadResult result;
-        result.error = "Body-model file " + quoted(path) + " cannot be opened.";
+        result.error = "Body-model file " + quoted(path) + " cannot be opened: " + reason + ".";
         return result;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parse_body_model(bytes, path);
+    return parse_body_model(*bytes, path);
 }
 
 void apply_body_model(const BodyModelFile& f, BodyModelTargets& t) {

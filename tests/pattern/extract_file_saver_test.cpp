@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 #include "outside/printkeep/fingerprint.h"
 #include "pattern/compnew_file.h"
 #include "pattern/extract_bytes.h"
 #include "pattern/extract_file_saver.h"
+#include "pattern/extract_paths.h"
 #include "pattern/seed_triangles.h"
 #include "pattern/spot_dilation.h"
 #include "shared/shared_state.h"
@@ -40,7 +42,10 @@ protected:
         state->extract.mask(100, 100) = -1;
         SpotTable& t = state->spot_table;
         const float spots[][3] = {{70, 70, 1}, {70, 180, 2}, {180, 70, 3}, {180, 180, 1}};
-        for (const auto& sp : spots) t[++t.spot_count] = Spot{Single(10 - t.spot_count), sp[0], sp[1], sp[2], 0};
+        for (const auto& sp : spots) {
+            const int k = ++t.spot_count;
+            t[k] = Spot{Single(10 - k), sp[0], sp[1], sp[2], 0};
+        }
         t[1].excluded = kSeedExcluded;
         place_seeds(t, 4, s.show_n_spots, 12, state->seed_sets);
         dilation = dilate_spots(t, 4, dilation_radius(s.dilate_proportion, 4));
@@ -153,9 +158,31 @@ TEST_F(SaveExtract, FingerprintWriterFailureEndsTheProgram) {
     ASSERT_TRUE(QDir().mkpath(data + "oldlib/FROG_0001HD"));  // a folder where the file should go
     EXPECT_THROW(save_extract_files(*state, job, ui), ProgramEnded);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "extract not saved, error 4");
+    EXPECT_EQ(ui.boxes[0].text, "extract not saved, error 4: the fingerprint file " + fingerprint_path(data, job.cell) +
+                                    " could not be written: Is a directory.");
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(ui.ends, 1);
+}
+
+// A full disk (the temporary file of each write leads to /dev/full) is named as such,
+// with the file that could not be written.
+TEST_F(SaveExtract, FullDiskIsNamedWithTheFile) {
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    for (const Case& c : {Case{"compnew", compnew_file_path(data, "compnew\\", job.cell)},
+                          Case{"fingerprint", fingerprint_path(data, job.cell)}}) {
+        SetUp();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.path).absolutePath()));
+        ASSERT_TRUE(QFile::link("/dev/full", c.path + ".part"));
+        tavrin::testing::ScriptedUiPort full_ui;
+        EXPECT_THROW(save_extract_files(*state, job, full_ui), ProgramEnded) << c.what;
+        ASSERT_EQ(full_ui.boxes.size(), 1u) << c.what;
+        const QString text = full_ui.boxes[0].text;
+        EXPECT_TRUE(text.contains(c.path) && text.contains("No space left on device")) << text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.path)) << c.what;
+    }
 }
 
 TEST_F(SaveExtract, MissingKeyPointGeneratorEndsBeforeAnyKeyFileIsFiled) {

@@ -28,7 +28,10 @@ TEST(DilationRadius, CoversTheProportionOfTheGrid) {
 TEST(DilateSpots, TypesChooseTheImage) {
     SpotTable t;
     const float types[] = {1, 1.5f, 2, 2.5f, 3};
-    for (float type : types) t[++t.spot_count] = Spot{1, 40.0f * float(t.spot_count), 50, type, 0};
+    for (float type : types) {
+        const int k = ++t.spot_count;  // spot k lies at row 40 k
+        t[k] = Spot{1, 40.0f * float(k), 50, type, 0};
+    }
     const DilationImages img = dilate_spots(t, 5, 3.0);
     for (int k = 1; k <= 5; ++k) {
         const int x = 50 + 20, y = 40 * k + 20;  // disc centre in pixels

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <unistd.h>
 #include <memory>
 #include "shared/database/open_database.h"
 #include "support/fixture_db.h"
@@ -127,6 +130,22 @@ TEST_F(OpenDatabaseTest, AFileThatIsNoDatabaseGivesAMessage) {
     const auto r = open_database_and_aspects({"", "", junk}, *state, db);
     EXPECT_FALSE(r.opened);
     EXPECT_TRUE(r.error.contains(junk)) << r.error.toStdString();
+}
+
+// A database in a read-only folder (where SQLite cannot make its journal files) is
+// reported with the cause and the folder, not only as "unable to open".
+TEST_F(OpenDatabaseTest, ReadOnlyFolderIsNamed) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write to a read-only folder";
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/project";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/project.db";
+    create_project_database(path);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto r = open_database_and_aspects({"", "", path}, *state, db);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(r.opened);
+    EXPECT_TRUE(r.error.contains("the folder " + folder + " is read-only")) << r.error.toStdString();
 }
 
 }  // namespace

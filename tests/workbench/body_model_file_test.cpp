@@ -198,10 +198,15 @@ TEST(BodyModelFile, BadFilesNameTheLineAndTheProblem) {
     }
 }
 
-TEST(BodyModelFile, MissingFileIsReported) {
+TEST(BodyModelFile, MissingFileOrFolderIsReported) {
     const auto r = read_body_model_file("/nonexistent/folder/model.txt");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("/nonexistent/folder/model.txt"), std::string::npos);
+    // A folder under the model's name: a message, not an exception.
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const auto f = read_body_model_file(folder);
+    EXPECT_FALSE(f.ok);
+    EXPECT_NE(f.error.find(folder + "\" cannot be opened: it is a folder"), std::string::npos) << f.error;
 }
 
 TEST(BodyModelFile, RemoveSquareBrackets) {

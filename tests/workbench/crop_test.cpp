@@ -54,6 +54,28 @@ TEST(Crop, SourceBeyondThePhotographShowsBlack) {
     EXPECT_EQ(out.pixelColor(290, 100), QColor(Qt::black));
 }
 
+// Every crop the window can make fits the photograph it was made on; records that
+// no crop of that photograph can give are refused.
+TEST(Crop, SavedCropsAreCheckedAgainstThePhotograph) {
+    for (const QSize photo : {QSize(1500, 1000), QSize(4000, 1000), QSize(1000, 3000), QSize(8660, 5774)}) {
+        for (const auto& [c0, c1] : std::vector<std::pair<QPoint, QPoint>>{
+                 {{0, 0}, {960, 640}}, {{900, 10}, {960, 30}}, {{10, 600}, {20, 640}}, {{959, 639}, {0, 0}}}) {
+            const auto c = compute_crop(c0, c1, kBox, photo, kBox);
+            ASSERT_TRUE(c);
+            EXPECT_EQ(crop_record_problem(c->record, photo), QString()) << photo.width() << "x" << photo.height();
+        }
+    }
+    const QSize photo(1500, 1000);
+    for (const CropRecord& bad : {CropRecord{0, 0, 960, 640, 0, 0, 32767, 32767, -1},
+                                  CropRecord{0, 0, 960, 640, -5, 0, 300, 200, -1},
+                                  CropRecord{0, 0, 960, 640, 1500, 0, 300, 200, -1},
+                                  CropRecord{0, 0, 960, 640, 0, 0, 0, 200, 0},
+                                  CropRecord{0, 0, 0, 0, 0, 0, 300, 200, -1},
+                                  CropRecord{0, 0, 960, 640, 0, 0, 300, 9000, -1},
+                                  CropRecord{0, 0, 960, 640, 0, 0, 9000, 1000, 0}})
+        EXPECT_NE(crop_record_problem(bad, photo), QString()) << bad.source_width << "x" << bad.source_height;
+}
+
 TEST(PictureBoxes, SizeFollowsTheScreen) {
     EXPECT_EQ(picture_box_size(QSize(1024, 768)), QSize(960, 640));
     EXPECT_EQ(picture_box_size(QSize(1920, 1080)), QSize(1371, 914));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include "support/scripted_ui_port.h"
 #include "workbench/core/colours.h"
+#include "workbench/core/drawing_file.h"
 #include "workbench/core/prompts.h"
 #include "workbench/core/workbench_session.h"
 #include "workbench_fixture.h"
@@ -278,6 +279,32 @@ TEST(WorkbenchSession, DegenerateCropStartsAgain) {
     r.s.crop_mouse_down(Button::Left, 100, 100);
     r.s.crop_mouse_down(Button::Right, 0, 0);  // a right click after a left one: the whole photo
     EXPECT_EQ(r.s.crop_record().source_width, 960);
+}
+
+// A drawing file whose crop could not come from this photograph (here one that would
+// need a 4 GB picture) is refused with a message naming it; its far-flung midline
+// points are never used.
+TEST(WorkbenchSession, RetrieveRefusesACropThatDoesNotFitThePhoto) {
+    SessionRun r;
+    DrawingRecord bad;
+    bad.crop = CropRecord{0, 0, 960, 640, 0, 0, 32767, 32767, -1};
+    bad.known_points.midline.count = 3;
+    for (int i = 0; i < 3; ++i) {
+        bad.known_points.midline.x[i] = i % 2 ? 2147483647 : -2147483647;
+        bad.known_points.midline.y[i] = i % 2 ? -2147483647 : 2147483647;
+    }
+    const QString path = r.project.data_folder + "savedraw/" + picture().cell;
+    ASSERT_EQ(write_drawing_file(path, bad), QString());
+    ASSERT_TRUE(r.load());
+    r.s.retrieve_click();
+    ASSERT_EQ(r.ui.boxes.size(), 1u);
+    EXPECT_TRUE(r.ui.boxes[0].text.contains(path)) << r.ui.boxes[0].text.toStdString();
+    EXPECT_TRUE(r.ui.boxes[0].text.contains("960 x 640")) << r.ui.boxes[0].text.toStdString();
+    EXPECT_FALSE(r.s.control("Picture1").visible);
+    EXPECT_EQ(r.s.known_points().midline.count, 0);
+    // The operator can still crop by hand.
+    r.s.crop_mouse_down(Button::Right, 0, 0);
+    EXPECT_TRUE(r.s.control("Picture1").visible);
 }
 
 TEST(WorkbenchSession, MissingPhotographIsReportedAndOnlyScrapRemains) {

@@ -9,7 +9,7 @@ namespace tavrin {
 namespace {
 
 using Target = std::variant<QString Settings::*, bool Settings::*, Integer Settings::*, Long Settings::*,
-                            double Settings::*, double ModelSettings::*>;
+                            double Settings::*, ModelSettingsDouble>;
 
 struct Field {
     const char* name;
@@ -27,14 +27,14 @@ const std::array<Field, 27> kFields{{
     {"left_right", &Settings::left_right, true},
     {"show_n_spots", &Settings::show_n_spots, true},
     {"morphan_code", &Settings::morphan_code, false},
-    {"scale_special", &ModelSettings::scale_special, true},
-    {"scale_mid", &ModelSettings::scale_mid, true},
-    {"scale_overspill", &ModelSettings::scale_overspill, true},
-    {"scale_mag", &ModelSettings::scale_mag, true},
-    {"scale_edge", &ModelSettings::scale_edge, true},
-    {"scale_stiff", &ModelSettings::scale_stiff, true},
-    {"scale_twist", &ModelSettings::scale_twist, true},
-    {"scale_thin", &ModelSettings::scale_thin, true},
+    {"scale_special", ModelSettingsDouble{offsetof(ModelSettings, scale_special)}, true},
+    {"scale_mid", ModelSettingsDouble{offsetof(ModelSettings, scale_mid)}, true},
+    {"scale_overspill", ModelSettingsDouble{offsetof(ModelSettings, scale_overspill)}, true},
+    {"scale_mag", ModelSettingsDouble{offsetof(ModelSettings, scale_mag)}, true},
+    {"scale_edge", ModelSettingsDouble{offsetof(ModelSettings, scale_edge)}, true},
+    {"scale_stiff", ModelSettingsDouble{offsetof(ModelSettings, scale_stiff)}, true},
+    {"scale_twist", ModelSettingsDouble{offsetof(ModelSettings, scale_twist)}, true},
+    {"scale_thin", ModelSettingsDouble{offsetof(ModelSettings, scale_thin)}, true},
     {"from_r", &Settings::from_r, true},
     {"to_r", &Settings::to_r, true},
     {"step_r", &Settings::step_r, true},
@@ -76,7 +76,12 @@ struct Assign {
         return n.has_value();
     }
     bool operator()(double Settings::*m) const { return real(s.*m); }
-    bool operator()(double ModelSettings::*m) const { return real(s.model_settings.*m); }
+    bool operator()(ModelSettingsDouble m) const {
+        double value = 0;
+        if (!real(value)) return false;
+        m.set(s.model_settings, value);
+        return true;
+    }
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 struct LibraryName {};  // text target with a path check
 
 using Target = std::variant<bool Settings::*, Integer Settings::*, Byte Settings::*, Single Settings::*,
-                            double Settings::*, LibraryName, Long ModelSettings::*, double ModelSettings::*>;
+                            double Settings::*, LibraryName, Long ModelSettings::*, ModelSettingsDouble>;
 
 struct Key {
     const char* name;
@@ -42,7 +42,7 @@ const std::array<Key, 33> kKeys{{
     {"library_name", LibraryName{}},
     {"dilate_proportion", &Settings::dilate_proportion},
     {"accumulate", &ModelSettings::accumulate},
-    {"min_stiffness", &ModelSettings::min_stiffness},
+    {"min_stiffness", ModelSettingsDouble{offsetof(ModelSettings, min_stiffness)}},
     {"distend_belly", &ModelSettings::distend_belly},
     {"oversampling", &ModelSettings::oversampling},
     {"core_rows", &ModelSettings::core_rows},
@@ -132,7 +132,12 @@ std::optional<QString> config_assign(Settings& settings, const QString& l_string
             return std::nullopt;
         }
         std::optional<QString> operator()(double Settings::*m) const { return set_double(s.*m); }
-        std::optional<QString> operator()(double ModelSettings::*m) const { return set_double(s.model_settings.*m); }
+        std::optional<QString> operator()(ModelSettingsDouble m) const {
+            double value = 0;
+            if (auto e = set_double(value)) return e;
+            m.set(s.model_settings, value);
+            return std::nullopt;
+        }
         std::optional<QString> operator()(LibraryName) const {
             if (auto e = check_library_name(v)) return e;
             s.library_name = v;

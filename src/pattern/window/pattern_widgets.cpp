@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWidget>
+#include <functional>
 #include <stdexcept>
 #include "pattern/window_logic/pattern_window.h"
 #include "picture_layer.h"
@@ -36,7 +37,13 @@ int shift_code(Qt::KeyboardModifiers modifiers) {
 
 PatternWidgets::PatternWidgets(QWidget* window) : window_(window) {}
 
-PatternWidgets::~PatternWidgets() = default;
+PatternWidgets::~PatternWidgets() {
+    // The boxes outlive this filter: no event of theirs may reach it while it is
+    // being destroyed (it would run on a half-destroyed object).
+    if (!window_) return;
+    for (const char* box : kClickableBoxes)
+        if (QWidget* w = window_->findChild<QWidget*>(QString::fromLatin1(box))) w->removeEventFilter(this);
+}
 
 QWidget* PatternWidgets::control(const QString& name) const {
     QWidget* w = window_ ? window_->findChild<QWidget*>(name) : nullptr;
@@ -68,7 +75,7 @@ void PatternWidgets::connect_handlers(PatternWindow& logic) {
     for (const auto& [name, handler] : buttons) {
         auto* b = qobject_cast<QAbstractButton*>(control(name));
         if (!b) throw std::invalid_argument(std::string(name) + " must be a button");
-        connect(b, &QAbstractButton::clicked, this, [this, h = handler] { (logic_->*h)(); });
+        connect(b, &QAbstractButton::clicked, this, [this, h = handler] { std::invoke(h, *logic_); });
     }
 }
 

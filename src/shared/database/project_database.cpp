@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <atomic>
 #include "database/schema_sql.h"
+#include "shared/database/open_failure.h"
 
 namespace tavrin {
 
@@ -132,7 +133,7 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open()) {
-            error = QStringLiteral("Cannot open project database \"%1\": %2").arg(path, db.lastError().text());
+            error = database_open_failure(path, db.lastError().text());
         } else {
             // The first statement also proves that the file is an SQLite database.
             QSqlQuery q(db);
@@ -143,7 +144,7 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
                 !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
                 !q.exec(QStringLiteral("PRAGMA cache_size=-32000")) ||
                 !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-                error = QStringLiteral("Cannot open project database \"%1\": %2").arg(path, q.lastError().text());
+                error = database_open_failure(path, q.lastError().text());
             }
             for (const QString& statement : added_schema_statements()) {
                 if (!error.isEmpty()) break;

@@ -3,6 +3,8 @@
 // photograph (known_points) and the crop rectangles (crop_record), 2,626 bytes,
 // little-endian, no header. Written to a temporary name and renamed into place; read
 // back by Retrieve and by the review screen (for the crop).
+#include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <bit>
 #include <cstddef>
@@ -57,5 +59,19 @@ struct DrawingReadResult {
 };
 // A missing file or one of another length than 2,626 bytes gives an error message.
 DrawingReadResult read_drawing_file(const QString& path);
+// The same, with the crop record checked against the photograph it belongs to
+// (crop_record_problem); a crop that does not fit refuses the whole file.
+DrawingReadResult read_drawing_file(const QString& path, QSize photo);
+
+// The records of a file's bytes; none for another length than 2,626 bytes.
+std::optional<DrawingRecord> decode_drawing(const QByteArray& bytes);
+
+// Empty when the crop can have been made on a photograph of `photo` pixels: a
+// destination with an area, the source origin inside the photograph, and the source
+// no larger than the crop can make it (its governing side within the photograph,
+// the other side in the destination's proportions). Else what is wrong.
+QString crop_record_problem(const CropRecord& crop, QSize photo);
+// The operator's message, naming the file, when the file's crop does not fit; else empty.
+QString drawing_photo_mismatch(const QString& path, const CropRecord& crop, QSize photo);
 
 }  // namespace tavrin

@@ -20,7 +20,7 @@ void place_nose_edge_anchors(const KnownPoints& kp, double L, EdgeMarkers& top, 
     int j = n - 2;
     while (j >= 0 && kp.midline.x[j] == kp.midline.x[n - 1] && kp.midline.y[j] == kp.midline.y[n - 1]) --j;
     if (j < 0) return;
-    const double dx = kp.midline.x[j] - kp.midline.x[n - 1], dy = kp.midline.y[j] - kp.midline.y[n - 1];
+    const double dx = double(kp.midline.x[j]) - kp.midline.x[n - 1], dy = double(kp.midline.y[j]) - kp.midline.y[n - 1];
     const double len = std::hypot(dx, dy);
     const double a = double(round_even(0.06 * L * dx / len)), b = double(round_even(0.06 * L * dy / len));
     const QPointF S(kp.special[1].x, kp.special[1].y);

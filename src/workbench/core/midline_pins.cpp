@@ -15,8 +15,10 @@ MidlineGeometry measure_midline(const KnownPoints& kp) {
     MidlineGeometry g;
     const int n = std::clamp<int>(kp.midline.count, 0, KnownPoints::kMaxPoints);
     for (int i = 1; i < n; ++i) {
-        g.segment[i] = std::hypot(double(kp.midline.x[i] - kp.midline.x[i - 1]),
-                                  double(kp.midline.y[i] - kp.midline.y[i - 1]));
+        // In doubles: a retrieved drawing file may hold points far apart enough to
+        // overflow a Long difference.
+        g.segment[i] = std::hypot(double(kp.midline.x[i]) - double(kp.midline.x[i - 1]),
+                                  double(kp.midline.y[i]) - double(kp.midline.y[i - 1]));
         g.length += g.segment[i];
     }
     return g;
@@ -64,7 +66,7 @@ bool place_pins_from_midline(KnownPoints& kp, bool tailbase, int special_count, 
     if (n < 2 || !(geo.length > 0)) return false;
     const MidlineFractions fr = midline_fractions(tailbase);
     const AlongMidline q1 = at_fraction(kp, geo, fr.f[0]);
-    kp.special[0] = {Long(q1.qx), Long(q1.qy)};
+    kp.special[0] = {to_long(q1.qx), to_long(q1.qy)};
     // Projections of the edge markers start two points before the first pin's segment
     // (never before the first point).
     geo.projection_start = std::max(0, q1.segment - 2);

@@ -58,7 +58,7 @@ void WorkbenchSession::apply_crop() {
 
 void WorkbenchSession::retrieve_click() {
     if (!loaded_ || !control("CmdRetrieve").enabled) return;
-    const DrawingReadResult read = read_drawing_file(drawing_path());
+    const DrawingReadResult read = read_drawing_file(drawing_path(), photograph_.size());
     if (!read.record) {
         ui_.message(read.error, MsgButtons::Ok, MsgIcon::Exclamation);
         return;

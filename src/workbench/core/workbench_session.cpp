@@ -1,12 +1,12 @@
 #include "workbench_session.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 #include "colours.h"
 #include "crop.h"
 #include "extract_outcome.h"
+#include "photo_file.h"
 #include "prompts.h"
 #include "raster.h"
 #include "rounding.h"
@@ -156,14 +156,13 @@ bool WorkbenchSession::load(const ImageRecord& record, QSize box, RecordWriter w
         return false;
     }
     const QString photo_path = state_.folders.newpics_folder + record.photo + QStringLiteral(".jpg");
-    QImageReader reader(photo_path);
-    reader.setAutoTransform(false);
-    photograph_ = reader.read();
-    if (photograph_.isNull()) {
-        fail_load(QStringLiteral("The photograph %1 could not be read: %2").arg(photo_path, reader.errorString()));
+    PhotoRead photo = read_photo(photo_path);
+    if (photo.image.isNull()) {
+        fail_load(photo.error);
         return false;
     }
-    photograph_ = photograph_.convertToFormat(QImage::Format_RGB32);
+    if (!photo.warning.isEmpty()) ui_.message(photo.warning, MsgButtons::Ok, MsgIcon::Exclamation);
+    photograph_ = std::move(photo.image).convertToFormat(QImage::Format_RGB32);
     crop_box_ = render_whole(photograph_, box_);
 
     const QString draw_path = drawing_path();

@@ -130,7 +130,7 @@ TEST(PairscanRun, CommandLineAndSettings) {
     EXPECT_EQ(s.min_overlap, 0.25);
     EXPECT_EQ(notes.size(), 2u);
     notes.clear();
-    EXPECT_EQ(read_settings("/nonexistent/pairscan.ini", notes).coarse_range, ScanSettings{}.coarse_range);
+    EXPECT_EQ(read_settings("/nonexistent/pairscan.ini", notes)->coarse_range, ScanSettings{}.coarse_range);
     EXPECT_TRUE(notes.empty());
 }
 
