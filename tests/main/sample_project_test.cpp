@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
+#include "main/program/program.h"
+#include "main/sample/library_extracts.h"
 #include "main/sample/sample_project.h"
 #include "main/sample/synthetic_animal.h"
 #include "main/settings/settings_file.h"
@@ -13,8 +15,12 @@
 #include "shared/database/project_queries.h"
 #include "shared/helpers/isnum.h"
 #include "support/qt_test_app.h"
+#include "support/scripted_ui_port.h"
 #include "support/source_tree.h"
+#include <QCoreApplication>
+#include <QMap>
 #include <QSqlQuery>
+#include "shared/run_mode.h"
 
 using namespace tavrin;
 using namespace tavrin::sample;
@@ -161,4 +167,70 @@ TEST(SampleProject, PhotographsOfOneAnimalShareItsPattern) {
     const QImage p1 = render_photo(a, pose_for_photo(7, 1, 800));
     const QImage p2 = render_photo(a, pose_for_photo(7, 2, 800));
     EXPECT_NE(p1, p2);  // a new pose and scene for each photograph
+}
+
+// A newcomer's first comparison: one new sighting extracted as the library was, then
+// batch compare through the real program and the real outside programs. Old style,
+// correlation and key points each score the sighting highest against its own
+// animal's library photos.
+TEST(SampleProject, BatchCompareOfAnExtractedSightingOffersItsAnimal) {
+    tavrin::testing::qt_test_app();
+    QTemporaryDir dir, exe_dir;
+    SampleOptions o;
+    o.folder = dir.path() + "/project";
+    o.body_model_source = QString::fromStdString(tavrin::testing::source_tree_file("data/sample/quadruped_body_model.txt").string());
+    o.animals_per_aspect = 2;
+    const SampleSummary s = create_sample_project(o);
+    const QString data = o.folder + "/";
+    LibraryExtractJob job;
+    job.folder = data;
+    job.database = s.database_path;
+    job.pictures = {{"IMG0001_FL", PatternKind::Stripes, 1, 1}};
+    extract_library_cells(job);
+
+    // The real MakeKeys and pairscanx, built beside the tests, in a folder of the
+    // program's own (it keeps DataFolder.txt there).
+    for (const char* program : {"MakeKeys", "pairscanx"})
+        ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + "/" + program, exe_dir.path() + "/" + program));
+    {
+        ProjectDatabase db;
+        ASSERT_TRUE(db.open(s.database_path).isEmpty());
+        QSqlQuery(db.connection()).exec("UPDATE cells SET AutoMatch = 'P' WHERE cell = 'IMG0001_FL'");
+        db.close();
+    }
+    tavrin::testing::ScriptedUiPort ui;
+    ProgramOptions options;
+    options.executable_folder = exe_dir.path() + "/";
+    options.configuration_folder = exe_dir.path() + "/config/";
+    options.screen_pixels = QSize(1024, 768);
+    Program program(ui, options);
+    FormMain& w = program.window();
+    w.set_caption("txtDatabase", s.database_path);
+    w.set_caption("txtFoldersPath", data);
+    w.set_caption("txtNewpics", data + "newpic");
+    w.set_checked(mode_option_name(RunMode::BatchCompare), true);
+    try {
+        program.driver().cmdStart_click();
+    } catch (const ProgramEnded&) {
+        FAIL() << "the program ended";
+    }
+    EXPECT_EQ(w.caption("lblTitle"), "Batch compare completed - run visual confirm");
+
+    ProjectDatabase db;
+    ASSERT_TRUE(db.open(s.database_path).isEmpty());
+    QSqlQuery best(db.connection());
+    ASSERT_TRUE(best.exec("SELECT t.pname, e.ID, max(t.score) FROM temp t JOIN cells c ON c.cell = t.fname "
+                          "JOIN image i ON i.image = c.image JOIN encounter e ON e.encounter_no = i.encounter_no "
+                          "WHERE t.pname LIKE 'IMG0001_FL%' GROUP BY t.pname, e.ID ORDER BY t.pname, 3 DESC"));
+    QMap<QString, QString> top;  // algorithm's cell name -> best animal
+    QStringList seen;
+    while (best.next()) {
+        const QString pname = best.value(0).toString();
+        seen << pname + " " + best.value(1).toString() + " " + best.value(2).toString();
+        if (!top.contains(pname)) top.insert(pname, best.value(1).toString());
+    }
+    for (const char* letter : {"a", "c", "k"})
+        EXPECT_TRUE(top.contains(QStringLiteral("IMG0001_FL.") + letter)) << letter << ": " << seen.join("; ").toStdString();
+    for (auto it = top.begin(); it != top.end(); ++it)
+        EXPECT_EQ(it.value(), "S01") << it.key().toStdString() << ": " << seen.join("; ").toStdString();
 }
