@@ -31,12 +31,23 @@ int main(int argc, char* argv[]) {
     const QStringList args = parser.positionalArguments();
     options.folder = args.isEmpty() ? QStringLiteral("sample-project") : args.front();
     options.body_model_source = parser.value(model);
+    // MakeKeys is built beside this program.
+    options.tools_folder = QCoreApplication::applicationDirPath();
+    options.progress = [](int done, int total, const QString& cell) {
+        std::printf("  extracting library picture %d of %d: %s\n", done + 1, total, qPrintable(cell));
+        std::fflush(stdout);
+    };
     try {
         const tavrin::sample::SampleSummary s = tavrin::sample::create_sample_project(options);
         std::printf("sample project: %s\n  %d animals: %d library photographs under known IDs, %d new sightings "
                     "under provisional IDs; %d cells\n",
                     qPrintable(QDir::toNativeSeparators(s.database_path)), s.animals, s.library_photos,
                     s.new_sightings, s.cells);
+        if (s.library_extracts > 0) {
+            std::printf("  %d library pattern cells extracted and saved (\"L\"); the new sightings wait for "
+                        "extraction\n",
+                        s.library_extracts);
+        }
         if (!s.body_model_copied) {
             std::printf("  no body-model file found at \"%s\"; copy one to the project folder as \"%s\"\n",
                         qPrintable(options.body_model_source), tavrin::sample::kBodyModelName);

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <stdexcept>
 #include "shared/database/project_database.h"
+#include "library_extracts.h"
 #include "sample_score_models.h"
 #include "synthetic_animal.h"
 
@@ -111,7 +112,7 @@ void insert_score_model(Inserter& ins, const ScoreModel& m) {
 }
 
 void fill_sample_rows(const ProjectDatabase& db, const QString& folder, const SampleOptions& options,
-                      SampleSummary& summary) {
+                      SampleSummary& summary, std::vector<LibraryPicture>& library) {
     ProjectDatabase::Transaction tx(db);
     Inserter ins(db);
     for (const SampleAspect& a : kAspects) {
@@ -178,6 +179,7 @@ void fill_sample_rows(const ProjectDatabase& db, const QString& folder, const Sa
                 }
                 const QString side = kind == PatternKind::Stripes ? (photo % 2 ? "L" : "R") : "M";
                 insert_photo(ins, a, row, side);
+                if (!sighting) library.push_back({row.image + "_" + a.letter, kind, beast.seed, photo});
                 ++summary.cells;
                 (sighting ? summary.new_sightings : summary.library_photos) += 1;
             }
@@ -251,9 +253,9 @@ SampleSummary create_sample_project(const SampleOptions& options) {
     ProjectDatabase db;
     const QString error = db.open(summary.database_path);
     if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-    fill_sample_rows(db, folder, options, summary);
+    std::vector<LibraryPicture> library;
+    fill_sample_rows(db, folder, options, summary, library);
     db.close();
-
 
     QFile ini(folder + "korvix.ini");
     if (!ini.open(QIODevice::WriteOnly) || ini.write(sample_settings_text().toUtf8()) < 0) {
@@ -268,6 +270,16 @@ SampleSummary create_sample_project(const SampleOptions& options) {
         if (!summary.body_model_copied) {
             throw std::runtime_error(("cannot copy the body model to " + target).toStdString());
         }
+    }
+    if (options.extract_library && summary.body_model_copied) {
+        LibraryExtractJob job;
+        job.folder = folder;
+        job.database = summary.database_path;
+        job.tools_folder = options.tools_folder;
+        job.pictures = library;
+        job.progress = options.progress;
+        extract_library_cells(job);
+        summary.library_extracts = int(library.size());
     }
     return summary;
 }

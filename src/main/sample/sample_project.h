@@ -1,10 +1,11 @@
 #pragma once
 // A complete sample project for a new user, set up as a real first project: a library
 // of known animals (IDs such as "S01", photographed in an earlier year) and new
-// sightings of the same animals under provisional IDs ("1001", ...), every picture
-// waiting for extraction; leg codes, the score models of table `stats`, a korvix.ini
+// sightings of the same animals under provisional IDs ("1001", ...): the library's
+// pattern cells extracted and saved, the new sightings waiting for extraction; leg codes, the score models of table `stats`, a korvix.ini
 // whose extract fills the 256 by 256 grid, and synthetic photographs in newpic/.
 #include <QString>
+#include <functional>
 
 namespace tavrin::sample {
 
@@ -16,6 +17,11 @@ struct SampleOptions {
     QString body_model_source;  // body-model file copied into the folder when it exists
     int animals_per_aspect = 4;
     int library_photos_per_animal = 2;  // each animal also has one new sighting
+    // The library's pattern cells are extracted and saved ("L") when the body model
+    // was copied; MakeKeys is taken from `tools_folder` (empty: the program's folder).
+    bool extract_library = true;
+    QString tools_folder;
+    std::function<void(int done, int total, const QString& cell)> progress;
 };
 
 struct SampleSummary {
@@ -25,6 +31,7 @@ struct SampleSummary {
     int cells = 0;
     int library_photos = 0;
     int new_sightings = 0;
+    int library_extracts = 0;  // library pattern cells saved with their files ("L")
     bool body_model_copied = false;
 };
 
