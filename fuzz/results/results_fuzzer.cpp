@@ -1,12 +1,16 @@
 // A results file: split into lines and each line classified, as the intake does.
-#include <QByteArray>
+#include <QByteArrayView>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include "compare/results_lines.h"
+#include "shared/helpers/read_a_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tavrin::ResultsLineReader reader(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    QByteArrayView line;
-    while (reader.next(line)) (void)tavrin::classify_results_line(line);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::size_t pos = 0;
+    std::string_view line;
+    while (tavrin::read_a_line(bytes, pos, line))
+        (void)tavrin::classify_results_line(QByteArrayView(line.data(), qsizetype(line.size())));
     return 0;
 }
