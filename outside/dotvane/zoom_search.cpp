@@ -35,9 +35,14 @@ struct Detail {
     // starting there see open blocks only.
     std::array<unsigned char, kBlockMeans> quad_open{};
     bool flat = true;
+    // Counts the details this thread has made: spectra made from a detail are known
+    // to be current while its serial stays the same.
+    std::uint64_t serial = 0;
 };
 
 void make_detail(const Long* means, Detail& d) {
+    thread_local std::uint64_t made = 0;
+    d.serial = ++made;
     std::memcpy(d.means.data(), means, sizeof(Long) * kBlockMeans);
     std::array<float, kBlockMeans> v{};
     for (int k = 0; k < kBlockMeans; ++k) {
@@ -54,7 +59,8 @@ void make_detail(const Long* means, Detail& d) {
 }
 
 // The details of the extracts this thread saw last, found again by address and checked
-// against a copy of the means, as the spectra are (block_spectrum.h).
+// against a copy of the means, as the spectra are (block_spectrum.h). Slots are made as
+// they are first needed: a thread that compares a few extracts keeps a few.
 class DetailCache {
 public:
     static constexpr int kSlots = 512;
@@ -63,7 +69,7 @@ public:
     const Detail& get(const Long* means) {
         const auto found = slot_of_.find(means);
         if (found != slot_of_.end()) {
-            Detail& d = slots_[size_t(found->second)];
+            Detail& d = *slots_[size_t(found->second)];
             if (std::memcmp(d.means.data(), means, sizeof(Long) * kBlockMeans) != 0) make_detail(means, d);
             last_ = found->second;
             return d;
@@ -77,13 +83,14 @@ public:
         if (owner_[size_t(s)]) slot_of_.erase(owner_[size_t(s)]);
         owner_[size_t(s)] = means;
         slot_of_[means] = s;
-        make_detail(means, slots_[size_t(s)]);
+        if (!slots_[size_t(s)]) slots_[size_t(s)] = std::make_unique<Detail>();
+        make_detail(means, *slots_[size_t(s)]);
         last_ = s;
-        return slots_[size_t(s)];
+        return *slots_[size_t(s)];
     }
 
 private:
-    std::vector<Detail> slots_;
+    std::vector<std::unique_ptr<Detail>> slots_;
     std::array<const Long*, kSlots> owner_{};
     std::unordered_map<const Long*, int> slot_of_;
     int next_ = 0;
@@ -102,9 +109,8 @@ struct Work {
     FftwArray<fftwf_complex> a_spectra{kZooms * kSpectrumBins};
     FftwArray<fftwf_complex> b_spectrum{kSpectrumBins};
     std::array<double, kZooms> a_norms{};  // root sum of squares of each zoomed A
-    std::array<Long, kBlockMeans> a_means{}, b_means{};
-    const Long* a_key = nullptr;
-    const Long* b_key = nullptr;
+    std::uint64_t a_serial = 0;  // serials of the details the spectra were made from
+    std::uint64_t b_serial = 0;
 };
 
 // The detail handed out last stays valid through the next call (A's while B's is
@@ -143,10 +149,6 @@ void cross_correlate(const fftwf_complex* fa, const fftwf_complex* fb, Work& w) 
         product[k][1] = ar * bi - ai * br;
     }
     fftwf_execute_dft_c2r(spectrum_plans().inverse, product, w.c.get());
-}
-
-bool same_means(const std::array<Long, kBlockMeans>& kept, const Long* means) {
-    return std::memcmp(kept.data(), means, sizeof(Long) * kBlockMeans) == 0;
 }
 
 }  // namespace
@@ -207,8 +209,9 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
     thread_local std::unique_ptr<Work> work;
     if (!work) work = std::make_unique<Work>();
     Work& w = *work;
-    if (w.a_key != a.block_means || !same_means(w.a_means, a.block_means)) {
-        const Detail& da = detail_cache().get(a.block_means);
+    // A's slot stays while B's is fetched (DetailCache keeps the last one handed out).
+    const Detail& da = detail_cache().get(a.block_means);
+    if (w.a_serial != da.serial) {
         for (int z = 0; z < kZooms; ++z) {
             zoomed(da, kRowZooms[size_t(z) / kColZooms.size()], kColZooms[size_t(z) % kColZooms.size()], w.real.get());
             double ss = 0;
@@ -216,19 +219,15 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
             w.a_norms[size_t(z)] = std::sqrt(ss);
             fftwf_execute_dft_r2c(spectrum_plans().forward, w.real.get(), w.a_spectra.get() + size_t(z) * kSpectrumBins);
         }
-        w.a_key = a.block_means;
-        w.a_means = da.means;
+        w.a_serial = da.serial;
     }
-    if (w.b_key != b.block_means || !same_means(w.b_means, b.block_means)) {
-        const Detail& db = detail_cache().get(b.block_means);
+    const Detail& db = detail_cache().get(b.block_means);
+    if (w.b_serial != db.serial) {
         std::copy(db.value.begin(), db.value.end(), w.real.get());
         fftwf_execute_dft_r2c(spectrum_plans().forward, w.real.get(), w.b_spectrum.get());
-        w.b_key = b.block_means;
-        w.b_means = db.means;
+        w.b_serial = db.serial;
     }
-    const Detail* da = &detail_cache().get(a.block_means);
-    const Detail& db = detail_cache().get(b.block_means);
-    if (da->flat || db.flat) return best;
+    if (da.flat || db.flat) return best;
     // Each zoom's strongest shift within reach, ranked by the peak over the zoomed A's
     // norm; the few strongest are measured by the correlation itself.
     constexpr int kMeasured = 3;
@@ -256,8 +255,9 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
         n_top = std::min(n_top + 1, kMeasured);
     }
     for (int k = 0; k < n_top; ++k) {
-        const DetailCorrelation r = correlate(da, db, top[size_t(k)].second, kMinZoomPairs, 2);
-        if (r.valid && (!best.correlation.valid || r.r > best.correlation.r)) best = {top[size_t(k)].second, r};
+        const DetailCorrelation r = correlate(&da, db, top[size_t(k)].second, kMinZoomPairs, 2);
+        if (r.valid && (!best.correlation.valid || r.r > best.correlation.r))
+            best.transform = top[size_t(k)].second, best.correlation = r;
     }
     if (!best.correlation.valid) return best;
     // Half-block steps of the shift around the peak's whole block.
@@ -267,11 +267,12 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
             Affine t = best.transform;
             t.d += step;
             if (std::norm(t.d) > limits.max_shift * limits.max_shift) continue;
-            const DetailCorrelation r = correlate(da, db, t, kMinZoomPairs, 2);
-            if (r.valid && r.r > best.correlation.r) best = {t, r}, moved = true;
+            const DetailCorrelation r = correlate(&da, db, t, kMinZoomPairs, 2);
+            if (r.valid && r.r > best.correlation.r) best.transform = t, best.correlation = r, moved = true;
         }
         if (!moved) break;
     }
+    best.full = correlate(&da, db, best.transform, kMinZoomPairs, 1);
     return best;
 }
 
