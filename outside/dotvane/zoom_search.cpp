@@ -335,8 +335,8 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
     }
     if (da.flat || db.flat) return best;
     // Each zoom's strongest shift within reach, ranked by the peak over the zoomed A's
-    // norm; the few strongest are measured by the correlation itself.
-    constexpr int kMeasured = 3;
+    // norm; the two strongest are measured by the correlation itself.
+    constexpr int kMeasured = 2;
     std::array<std::pair<double, Affine>, kMeasured> top{};
     int n_top = 0;
     const int reach = std::clamp(int(limits.max_shift / 4.0), 0, kN / 2 - 1);  // blocks
