@@ -106,8 +106,8 @@ inline int at(int i, int j) { return i + kN * j; }
 
 constexpr int kRowPitch = 36;  // complex values a row buffer takes: 33, kept 32-byte aligned
 
-// Spectra of one A detail under every zoom, and of one B detail, kept for the extract
-// seen last in each role: a batch takes one A against many B.
+// Spectra of one A detail under every zoom, kept for the A seen last (a batch takes one
+// A against many B; B's spectrum stays with its detail), and the scratch of the search.
 struct Work {
     FftwArray<float> real{kBlockMeans};
     FftwArray<fftwf_complex> product{kSpectrumBins};
