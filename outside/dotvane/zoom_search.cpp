@@ -148,7 +148,9 @@ void zoomed(const Detail& a, double row_zoom, double col_zoom, float* out) {
 // The spectrum of a row shift: the columns' inverse transforms (row shifts) are made
 // in full, the rows' (column shifts) only for the shifts the search reads, a fifth of
 // the rows at the usual reach. Made once, shared by all threads (executing a plan is
-// safe on several threads, making one is not).
+// safe on several threads, making one is not), and planned by estimate: measuring costs
+// more than it gains at this size and could pick another plan, with other rounding, on
+// another run.
 struct NearPlans {
     fftwf_plan columns = nullptr;  // in place: each spectrum bin's inverse down the slow axis
     fftwf_plan row = nullptr;      // one row: half spectrum to 64 values
@@ -158,8 +160,8 @@ struct NearPlans {
         FftwArray<float> row_out(kN);
         const int n[] = {kN};
         columns = fftwf_plan_many_dft(1, n, kSpectrumRows, spectrum.get(), nullptr, kSpectrumRows, 1, spectrum.get(),
-                                      nullptr, kSpectrumRows, 1, FFTW_BACKWARD, FFTW_MEASURE);
-        row = fftwf_plan_dft_c2r_1d(kN, row_in.get(), row_out.get(), FFTW_MEASURE);
+                                      nullptr, kSpectrumRows, 1, FFTW_BACKWARD, FFTW_ESTIMATE);
+        row = fftwf_plan_dft_c2r_1d(kN, row_in.get(), row_out.get(), FFTW_ESTIMATE);
         if (!columns || !row) throw std::runtime_error("no Fourier transform plan for the zoom search");
     }
     ~NearPlans() {
