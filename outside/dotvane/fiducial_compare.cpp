@@ -63,8 +63,7 @@ FiducialScores stripe_scores(const ExtractView& a, const ExtractView& b, const A
     FiducialScores s;
     best.proposals = proposals;
     const ZoomAlignment zoom = zoom_search(a, b, limits);
-    const DetailCorrelation zoom_r =
-        zoom.correlation.valid ? detail_correlation(a, b, zoom.transform, kMinZoomPairs) : DetailCorrelation{};
+    const DetailCorrelation zoom_r = zoom.full;
     DetailCorrelation here = detail_correlation(a, b, Affine::of(best.transform), kMinBlockPairs);
     if ((!zoom_r.valid || !here.valid || here.r > zoom_r.r) && best_r > kRefineAbove) {
         polish_alignment(a, b, limits, best);

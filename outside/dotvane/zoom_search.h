@@ -29,11 +29,11 @@ DetailCorrelation detail_correlation(const ExtractView& a, const ExtractView& b,
 
 struct ZoomAlignment {
     Affine transform;
-    DetailCorrelation correlation;
+    DetailCorrelation correlation;  // the quick one (stride 2), that chose the alignment
+    DetailCorrelation full;         // every block, under the chosen alignment
 };
 
-// The best alignment over the zoom grid, with its shift refined by a half-block step;
-// its correlation is the quick one (stride 2).
+// The best alignment over the zoom grid, with its shift refined by a half-block step.
 ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits);
 
 // Blocks that must meet for a zoom alignment: a quarter of the grid, so that a small

@@ -52,4 +52,30 @@ TEST(ZoomSearch, AnExtractMatchesItselfAndAFlatOneHasNoScore) {
     EXPECT_FALSE(fiducial::detail_correlation(view(flat), view(a), Affine{}, fiducial::kMinZoomPairs).valid);
 }
 
+// Zooms across the body take a quicker path than maps with a turn; a turn too small to
+// move any block must give the same correlation, at the edges and half-block shifts too.
+TEST(ZoomSearch, QuickPathForZoomsAgreesWithTheGeneralOne) {
+    const ComparatorExtract a = hand_extract({}, [](double r, double c) { return flank(r, c, 80); });
+    const ComparatorExtract b = hand_extract({}, [](double r, double c) {
+        return flank(r + 7, 128.5 + (c - 128.5 - 10) / 1.09, 20);
+    });
+    for (const double zoom : {0.84, 1.0, 1.19})
+        for (const Point shift : {Point(0, 0), Point(-26, 14), Point(6, -30), Point(-2, 2)})
+            for (const int stride : {1, 2}) {
+                const Affine quick = Affine::zoom(1.0, zoom, shift);
+                // The turn is offset by a shift far below a block, so no edge block
+                // changes side.
+                Affine general = quick;
+                general.rc = 1e-9;
+                general.d += Point(1e-4, 0);
+                const auto q = fiducial::detail_correlation(view(a), view(b), quick, fiducial::kMinZoomPairs, stride);
+                const auto g = fiducial::detail_correlation(view(a), view(b), general, fiducial::kMinZoomPairs, stride);
+                ASSERT_EQ(q.valid, g.valid) << zoom << " " << shift << " " << stride;
+                if (q.valid) EXPECT_NEAR(q.r, g.r, 1e-4) << zoom << " " << shift << " " << stride;
+            }
+    const fiducial::ZoomAlignment z = fiducial::zoom_search(view(a), view(b), {});
+    ASSERT_TRUE(z.full.valid);
+    EXPECT_DOUBLE_EQ(z.full.r, fiducial::detail_correlation(view(a), view(b), z.transform, fiducial::kMinZoomPairs).r);
+}
+
 }  // namespace
