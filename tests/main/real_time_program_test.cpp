@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,6 +38,10 @@ struct RealTimeRig {
                   "MultiAspect=False\r\n");
         ini.close();
         for (const char* p : {"P001", "P002", "P003"}) tavrin::testing::write_photo(fixture.folder() + "newpic/", p);
+        // Start checks the program's own folder for the outside programs it runs; the
+        // runs themselves use the ones built beside the test program.
+        for (const char* name : {"MakeKeys", "pairscanx"})
+            QFile::link(QCoreApplication::applicationDirPath() + "/" + name, exe.filePath(name));
     }
     ~RealTimeRig() { QDir::setCurrent(previous_dir); }
 
