@@ -164,6 +164,8 @@ void ReviewController::vcheck_body() {
     if (r_.candidates.empty()) {
         r_.candidate_id.clear();
         c_.view.set_picture(lib_picture_name(0), {});
+        c_.view.set_caption(QStringLiteral("lblLibImage"), {});  // not the previous item's candidate
+        if (combine()) select_pending_row(1);                     // the animal that has no candidates
         c_.view.set_scroll_max(QStringLiteral("vscAnimList"), 1);
         c_.view.set_caption(QStringLiteral("lblProgress"), QStringLiteral("no potential matches to this extract"));
         cmdSetupChoice_click();

@@ -270,6 +270,23 @@ TEST_F(ReviewFlow, AnItemWithoutPhotoFilesStaysUndecidedAndComesBack) {
     EXPECT_EQ(review.review().current_row, 0u);
 }
 
+TEST_F(ReviewFlow, AnItemWithoutCandidatesShowsItselfAndNoLeftoverCandidate) {
+    for (bool combine : {false, true}) {
+        SCOPED_TRACE(combine);
+        fx.exec("DELETE FROM temp");
+        prepare(combine);
+        // The only pair of the pending cell names a picture no longer in the project.
+        add_temp("IMG001", "IMG099", "IMG001_FL.s", "IMG099_FL", 0.9);
+        view.captions["lblLibImage"] = " showing: IMG009_FL of animal Zz on an earlier item";
+        view.captions["lblPendImage"] = " showing: IMG008_FL of animal Yy on an earlier item";
+        review.open_work_list();
+        review.vcheck();
+        EXPECT_EQ(view.caption("lblProgress"), "no potential matches to this extract");
+        EXPECT_EQ(view.caption("lblLibImage"), "");
+        EXPECT_TRUE(view.caption("lblPendImage").contains("of animal Ab01")) << view.caption("lblPendImage").toStdString();
+    }
+}
+
 TEST_F(ReviewFlow, CombineReviewsTheAnimalWithItsBestPair) {
     prepare(true);
     add_temp("IMG001", "IMG003", "IMG001_FL.s", "IMG003_FL", 0.9);
