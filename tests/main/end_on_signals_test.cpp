@@ -10,6 +10,7 @@
 #include "main/program/end_on_signals.h"
 #include "main/program/program.h"
 #include "review/review_test_files.h"
+#include "support/program_setup.h"
 #include "support/fixture_db.h"
 #include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
@@ -32,15 +33,10 @@ TEST(EndOnSignals, ChildConfirmsAMatchAndRunsUntilEnded) {
     QTemporaryDir exe_dir;
     tavrin::testing::ScriptedUiPort ui;
     {
-        ProgramOptions options;
-        options.executable_folder = exe_dir.path() + "/";
-        options.configuration_folder = exe_dir.path() + "/config/";
-        options.screen_pixels = QSize(1024, 768);
+        ProgramOptions options = tavrin::testing::test_program_options(exe_dir.path());
         Program program(ui, options);
         FormMain& w = program.window();
-        w.set_caption("txtDatabase", db_path);
-        w.set_caption("txtFoldersPath", folder);
-        w.set_caption("txtNewpics", folder + "newpic");
+        tavrin::testing::point_at_project(w, db_path, folder);
         w.set_checked("chkComb", false);
         w.set_checked(mode_option_name(RunMode::VisualConfirm), true);
         program.driver().cmdStart_click();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include "main/program/program.h"
+#include "support/program_setup.h"
 #include "support/fixture_db.h"
 #include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
@@ -29,10 +30,7 @@ struct PatternRig {
         ini.open(QIODevice::WriteOnly);
         ini.write("[sample]\r\nlibrary_name=compnew/\r\ndilate_proportion=0.3\r\navg_depth_default=10\r\n");
         ini.close();
-        ProgramOptions options;
-        options.executable_folder = exe.path() + "/";
-        options.configuration_folder = exe.path() + "/config/";
-        options.screen_pixels = QSize(1280, 1024);
+        ProgramOptions options = tavrin::testing::test_program_options(exe.path(), QSize(1280, 1024));
         program = std::make_unique<Program>(ui, options);
         program->handovers().extraction_window = [this] {
             Extract& ex = program->state().extract;
@@ -45,9 +43,7 @@ struct PatternRig {
             ex.accepted = true;
         };
         FormMain& w = program->window();
-        w.set_caption("txtDatabase", fixture.path());
-        w.set_caption("txtFoldersPath", fixture.folder());
-        w.set_caption("txtNewpics", fixture.folder() + "newpic");
+        tavrin::testing::point_at_project(w, fixture.path(), fixture.folder());
     }
     FormMain& window() { return program->window(); }
     void click(const char* button) { QTest::mouseClick(window().control_as<QAbstractButton>(button), Qt::LeftButton); }

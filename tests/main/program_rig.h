@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "main/program/program.h"
+#include "support/program_setup.h"
 #include "support/fixture_db.h"
 #include "support/outside_program_stubs.h"
 #include "support/qt_test_app.h"
@@ -30,10 +31,7 @@ struct ProgramRig {
         ini.open(QIODevice::WriteOnly);
         ini.write(korvix);
         ini.close();
-        ProgramOptions options;
-        options.executable_folder = exe_dir.path() + "/";
-        options.configuration_folder = exe_dir.path() + "/config/";
-        options.screen_pixels = QSize(1024, 768);
+        ProgramOptions options = tavrin::testing::test_program_options(exe_dir.path());
         if (with_programs) install_outside_program_stubs(exe_dir.path());
         program = std::make_unique<Program>(ui, options);
         ModeHandovers& h = program->handovers();
@@ -52,9 +50,7 @@ struct ProgramRig {
             program->state().extract.scrapped = window_outcome == 's';
         };
         FormMain& w = program->window();
-        w.set_caption("txtDatabase", fixture.path());
-        w.set_caption("txtFoldersPath", fixture.folder());
-        w.set_caption("txtNewpics", fixture.folder() + "newpic");
+        tavrin::testing::point_at_project(w, fixture.path(), fixture.folder());
     }
 
     void choose(RunMode m) { program->window().set_checked(mode_option_name(m), true); }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include "main/program/program.h"
 #include "main/settings/read_aspect_row.h"
+#include "support/program_setup.h"
 #include "support/fixture_db.h"
 #include "support/outside_program_stubs.h"
 #include "support/qt_test_app.h"
@@ -136,10 +137,7 @@ TEST(Program, FilterBanksAreBuiltByThePatternNumerics) {
     FixtureDb fixture;
     ScriptedUiPort ui;
     QTemporaryDir exe;
-    ProgramOptions options;
-    options.executable_folder = exe.path() + "/";
-    options.configuration_folder = exe.path() + "/config/";
-    options.screen_pixels = QSize(1024, 768);
+    ProgramOptions options = tavrin::testing::test_program_options(exe.path());
     Program program(ui, options);
     ProjectQueries q(fixture.db());
     q.prepare_queries({});

@@ -9,6 +9,7 @@
 #include <memory>
 #include "main/program/program.h"
 #include "review/review_test_files.h"
+#include "support/program_setup.h"
 #include "support/fixture_db.h"
 #include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
@@ -45,10 +46,7 @@ struct RealTimeRig {
     ~RealTimeRig() { QDir::setCurrent(previous_dir); }
 
     std::unique_ptr<Program> program(RunMode mode) {
-        ProgramOptions options;
-        options.executable_folder = exe.path() + "/";
-        options.configuration_folder = exe.path() + "/config/";
-        options.screen_pixels = QSize(1280, 1024);
+        ProgramOptions options = tavrin::testing::test_program_options(exe.path(), QSize(1280, 1024));
         auto p = std::make_unique<Program>(ui, options);
         Program* raw = p.get();
         p->handovers().extraction_window = [raw] {
@@ -62,9 +60,7 @@ struct RealTimeRig {
             ex.accepted = true;
         };
         FormMain& w = p->window();
-        w.set_caption("txtDatabase", fixture.path());
-        w.set_caption("txtFoldersPath", fixture.folder());
-        w.set_caption("txtNewpics", fixture.folder() + "newpic");
+        tavrin::testing::point_at_project(w, fixture.path(), fixture.folder());
         w.set_checked("chkStan", false);  // raw best scores: no stats rows needed
         w.set_checked("chkComb", false);
         w.set_checked(mode_option_name(mode), true);

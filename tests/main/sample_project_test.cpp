@@ -14,6 +14,7 @@
 #include "shared/database/open_database.h"
 #include "shared/database/project_queries.h"
 #include "shared/helpers/isnum.h"
+#include "support/program_setup.h"
 #include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
 #include "support/source_tree.h"
@@ -199,15 +200,10 @@ TEST(SampleProject, BatchCompareOfAnExtractedSightingOffersItsAnimal) {
         db.close();
     }
     tavrin::testing::ScriptedUiPort ui;
-    ProgramOptions options;
-    options.executable_folder = exe_dir.path() + "/";
-    options.configuration_folder = exe_dir.path() + "/config/";
-    options.screen_pixels = QSize(1024, 768);
+    ProgramOptions options = tavrin::testing::test_program_options(exe_dir.path());
     Program program(ui, options);
     FormMain& w = program.window();
-    w.set_caption("txtDatabase", s.database_path);
-    w.set_caption("txtFoldersPath", data);
-    w.set_caption("txtNewpics", data + "newpic");
+    tavrin::testing::point_at_project(w, s.database_path, data);
     w.set_checked(mode_option_name(RunMode::BatchCompare), true);
     try {
         program.driver().cmdStart_click();

@@ -7,6 +7,7 @@
 #include "main/program/program.h"
 #include "review/review_session.h"
 #include "review_test_files.h"
+#include "support/program_setup.h"
 #include "support/fixture_db.h"
 #include "support/qt_test_app.h"
 #include "support/scripted_ui_port.h"
@@ -32,17 +33,12 @@ TEST(ProgramReview, VisualConfirmRunsOnTheMainWindowAndSavesTheMergesAtTheEnd) {
     fx.exec("INSERT INTO temp (imgPname, imgFname, pname, fname, score) VALUES "
             "('IMG001', 'IMG003', 'IMG001_FL.s', 'IMG003_FL', 0.75)");
 
-    ProgramOptions options;
-    options.executable_folder = exe_dir.path() + "/";
-    options.configuration_folder = exe_dir.path() + "/config/";
-    options.screen_pixels = QSize(1024, 768);
+    ProgramOptions options = tavrin::testing::test_program_options(exe_dir.path());
     Program program(ui, options);
     ReviewSession& review = program.review();
 
     FormMain& w = program.window();
-    w.set_caption("txtDatabase", fx.path());
-    w.set_caption("txtFoldersPath", fx.folder());
-    w.set_caption("txtNewpics", fx.folder() + "newpic");
+    tavrin::testing::point_at_project(w, fx.path(), fx.folder());
     w.set_checked("chkComb", false);
     w.set_checked("chkCrop", true);
     w.set_checked(mode_option_name(RunMode::VisualConfirm), true);
@@ -89,15 +85,10 @@ TEST(ProgramReview, AMatchKeepsTheRemainingLettersOfTheCell) {
     fx.exec("INSERT INTO temp (imgPname, imgFname, pname, fname, score) VALUES "
             "('IMG001', 'IMG004', 'IMG001_FL.s', 'IMG004_FL', 0.75), ('IMG001', 'IMG004', 'IMG001_FL.c', 'IMG004_FL', 0.5)");
 
-    ProgramOptions options;
-    options.executable_folder = exe_dir.path() + "/";
-    options.configuration_folder = exe_dir.path() + "/config/";
-    options.screen_pixels = QSize(1024, 768);
+    ProgramOptions options = tavrin::testing::test_program_options(exe_dir.path());
     Program program(ui, options);
     FormMain& w = program.window();
-    w.set_caption("txtDatabase", fx.path());
-    w.set_caption("txtFoldersPath", fx.folder());
-    w.set_caption("txtNewpics", fx.folder() + "newpic");
+    tavrin::testing::point_at_project(w, fx.path(), fx.folder());
     w.set_checked("chkComb", false);
     w.set_checked("chkCrop", true);
     w.set_checked(mode_option_name(RunMode::VisualConfirm), true);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include "main/program/program.h"
 #include "main/window/rank_chart_widget.h"
+#include "support/program_setup.h"
 #include "support/fixture_db.h"
 #include "support/outside_program_stubs.h"
 #include "support/qt_test_app.h"
@@ -28,10 +29,7 @@ struct ProgramTestRun : ::testing::Test {
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[sample]\r\nMultiAspect=True\r\n");
         ini.close();
-        ProgramOptions options;
-        options.executable_folder = exe_dir.path() + "/";
-        options.configuration_folder = exe_dir.path() + "/config/";
-        options.screen_pixels = QSize(1024, 768);
+        ProgramOptions options = tavrin::testing::test_program_options(exe_dir.path());
         testing::install_outside_program_stubs(exe_dir.path());
         program = std::make_unique<Program>(ui, options);
         ModeHandovers& h = program->handovers();
@@ -44,9 +42,7 @@ struct ProgramTestRun : ::testing::Test {
             };
         }
         FormMain& w = program->window();
-        w.set_caption("txtDatabase", fixture.path());
-        w.set_caption("txtFoldersPath", fixture.folder());
-        w.set_caption("txtNewpics", fixture.folder() + "newpic");
+        tavrin::testing::point_at_project(w, fixture.path(), fixture.folder());
         w.set_checked("optTest", true);
         // The title fade is over: the set-up controls and Start are showing.
         w.skip_fade();
