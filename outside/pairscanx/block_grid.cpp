@@ -6,8 +6,9 @@ namespace tavrin::pairscanx {
 
 namespace {
 
-Level make_level(int rows, int cols, int pad) {
-    Level l;
+// Refills `l`, keeping its memory: a run that streams prints through one grid then
+// touches no fresh pages.
+void make_level(Level& l, int rows, int cols, int pad) {
     l.rows = rows;
     l.cols = cols;
     l.pad = pad;
@@ -16,7 +17,7 @@ Level make_level(int rows, int cols, int pad) {
     l.value.assign(size, 0);
     l.unit.assign(size, 0);
     l.all_ones.assign(size, 0);
-    return l;
+    l.unmasked = 0;
 }
 
 void put(Level& l, int r, int c, int v) {
@@ -32,7 +33,13 @@ void put(Level& l, int r, int c, int v) {
 BlockGrid prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int cols, int pool_rows, int pool_cols,
                        int coarse_pad, int fine_pad) {
     BlockGrid g;
-    g.fine = make_level(rows, cols, fine_pad);
+    prepare_grid(blocks, rows, cols, pool_rows, pool_cols, coarse_pad, fine_pad, g);
+    return g;
+}
+
+void prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int cols, int pool_rows, int pool_cols,
+                  int coarse_pad, int fine_pad, BlockGrid& g) {
+    make_level(g.fine, rows, cols, fine_pad);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const std::uint8_t v = blocks[size_t(r) * size_t(cols) + size_t(c)];
@@ -40,7 +47,7 @@ BlockGrid prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int co
         }
 
     const int pr = rows / pool_rows, pc = cols / pool_cols;
-    g.coarse = make_level(pr, pc, coarse_pad);
+    make_level(g.coarse, pr, pc, coarse_pad);
     for (int r = 0; r < pr; ++r)
         for (int c = 0; c < pc; ++c) {
             int sum = 0, n = 0;
@@ -53,7 +60,6 @@ BlockGrid prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int co
                 }
             if (n > 0) put(g.coarse, r, c, int(std::lround(4.0 * double(sum) / n)));
         }
-    return g;
 }
 
 }  // namespace tavrin::pairscanx

@@ -33,5 +33,8 @@ struct BlockGrid {
 // all its blocks are, so scattered masked cells do not blank whole regions. `coarse_pad` and `fine_pad` are the largest shifts searched.
 BlockGrid prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int cols, int pool_rows, int pool_cols,
                        int coarse_pad, int fine_pad);
+// The same into `into`, reusing its memory.
+void prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int cols, int pool_rows, int pool_cols,
+                  int coarse_pad, int fine_pad, BlockGrid& into);
 
 }  // namespace tavrin::pairscanx

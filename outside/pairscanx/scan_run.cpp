@@ -32,28 +32,35 @@ bool usable_layout(const BlockSource& s) {
            s.rows % s.pool_rows == 0 && s.cols % s.pool_cols == 0 && s.blocks.size() == size_t(s.rows) * size_t(s.cols);
 }
 
+// Reads and prepares one print into `p` (reusing its memory); a print that cannot be
+// used gives its "Can't read" line in `out` and false.
+bool load_print(const std::string& name, const std::string& folder, const ScanSettings& settings,
+                const PrintLoader& loader, Print& p, std::string& out) {
+    p.name = name;
+    std::string error;
+    if (!usable_name(name)) {
+        error = "not a usable file name";
+    } else if (!loader(join_path(folder, name), p.source, error)) {
+        if (error.empty()) error = "unreadable";
+    } else if (!usable_layout(p.source)) {
+        error = "unusable block layout";
+    }
+    if (!error.empty()) {
+        out += "Can't read fingerprint " + one_line(name) + ": " + one_line(error) + "\r\n";
+        return false;
+    }
+    const int pool = std::max(p.source.pool_rows, p.source.pool_cols);
+    prepare_grid(p.source.blocks, p.source.rows, p.source.cols, p.source.pool_rows, p.source.pool_cols,
+                 settings.coarse_range, settings.coarse_range * pool + settings.fine_range + settings.part_range, p.grid);
+    return true;
+}
+
 std::vector<Print> load_all(const std::vector<std::string>& names, const std::string& folder,
                             const ScanSettings& settings, const PrintLoader& loader, std::string& out) {
     std::vector<Print> prints;
     for (const std::string& name : names) {
         Print p;
-        p.name = name;
-        std::string error;
-        if (!usable_name(name)) {
-            error = "not a usable file name";
-        } else if (!loader(join_path(folder, name), p.source, error)) {
-            if (error.empty()) error = "unreadable";
-        } else if (!usable_layout(p.source)) {
-            error = "unusable block layout";
-        }
-        if (!error.empty()) {
-            out += "Can't read fingerprint " + one_line(name) + ": " + one_line(error) + "\r\n";
-            continue;
-        }
-        const int pool = std::max(p.source.pool_rows, p.source.pool_cols);
-        p.grid = prepare_grid(p.source.blocks, p.source.rows, p.source.cols, p.source.pool_rows, p.source.pool_cols,
-                              settings.coarse_range, settings.coarse_range * pool + settings.fine_range + settings.part_range);
-        prints.push_back(std::move(p));
+        if (load_print(name, folder, settings, loader, p, out)) prints.push_back(std::move(p));
     }
     return prints;
 }
@@ -135,18 +142,30 @@ std::string scan_lines(const ScanJob& job, const std::vector<std::string>& pendi
                        const PrintLoader& loader) {
     std::string out;
     const std::vector<Print> p = load_all(pending, job.pending_folder, settings, loader, out);
-    const std::vector<Print> l = load_all(library, job.library_folder, settings, loader, out);
+    std::string pending_pending;
     if (job.first_run && p.size() > 1) {
-        out += "$ pending pending\r\n";
+        pending_pending += "$ pending pending\r\n";
         for (size_t i = 0; i + 1 < p.size(); ++i)
             for (size_t j = i + 1; j < p.size(); ++j)
-                if (p[i].name != p[j].name) pair_line(p[i], p[j], settings, out);
+                if (p[i].name != p[j].name) pair_line(p[i], p[j], settings, pending_pending);
     }
-    if (!p.empty() && !l.empty()) {
+    // Library prints go through one grid, one at a time, against every pending print:
+    // a run holds the pending prints and a single library print, whatever the list's
+    // length. Each pending print's lines are gathered apart, so they come out in the
+    // order of one pending print after another.
+    std::vector<std::string> pending_library(p.size());
+    bool any_library = false;
+    Print b;
+    for (const std::string& name : library) {
+        if (!load_print(name, job.library_folder, settings, loader, b, out)) continue;
+        any_library = true;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (p[i].name != b.name) pair_line(p[i], b, settings, pending_library[i]);
+    }
+    out += pending_pending;
+    if (!p.empty() && any_library) {
         out += "$ pending library\r\n";
-        for (const Print& a : p)
-            for (const Print& b : l)
-                if (a.name != b.name) pair_line(a, b, settings, out);
+        for (const std::string& lines : pending_library) out += lines;
     }
     return out;
 }
