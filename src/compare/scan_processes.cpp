@@ -1,9 +1,15 @@
 #include "compare/scan_processes.h"
 
-#include <QProcess>
+#include <QElapsedTimer>
 #include <memory>
+#include "shared/helpers/child_process.h"
 
 namespace tavrin {
+
+namespace {
+constexpr int kBriefWaitMs = 2;
+constexpr qint64 kEventsEveryMs = 100;
+}  // namespace
 
 std::optional<ScanFailure> run_side_by_side(UiPort& ui, const QString& program,
                                             const std::vector<QStringList>& arguments,
@@ -11,53 +17,42 @@ std::optional<ScanFailure> run_side_by_side(UiPort& ui, const QString& program,
                                             const std::function<void(size_t)>& finished) {
     struct Running {
         size_t run;
-        std::unique_ptr<QProcess> process;
+        std::unique_ptr<ChildProcess> process;
     };
+    // Whatever is still running when a run fails is killed and reaped as `running` goes.
     std::vector<Running> running;
     size_t next = 0;
-    std::optional<ScanFailure> failure;
-    auto stop_all = [&] {
-        for (Running& r : running) {
-            r.process->kill();
-            r.process->waitForFinished(-1);
-        }
-        running.clear();
-    };
+    QElapsedTimer since_events;
+    since_events.start();
     while (next < arguments.size() || !running.empty()) {
         while (next < arguments.size() && int(running.size()) < std::max(1, at_once)) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::ForwardedChannels);
-            p->setStandardInputFile(QProcess::nullDevice());
-            if (!working_directory.isEmpty()) p->setWorkingDirectory(working_directory);
-            p->start(program, arguments[next], QIODevice::ReadOnly);
-            if (!p->waitForStarted(-1)) {
-                failure = ScanFailure{next, QStringLiteral("Cannot start \"%1\": %2").arg(program, p->errorString())};
-                stop_all();
-                return failure;
-            }
+            auto p = std::make_unique<ChildProcess>();
+            if (const QString why = p->start(program, arguments[next], working_directory); !why.isEmpty())
+                return ScanFailure{next, why};
             running.push_back({next++, std::move(p)});
         }
-        // The oldest run is waited for in 100 ms steps; the others are checked too.
-        running.front().process->waitForFinished(100);
+        // Every run is looked at without waiting; when none has ended the oldest is
+        // waited for briefly, so a free slot is refilled within milliseconds.
+        bool ended = false;
         for (size_t i = 0; i < running.size();) {
-            QProcess& p = *running[i].process;
-            if (p.state() != QProcess::NotRunning) {
+            ChildProcess& p = *running[i].process;
+            if (!p.wait(0)) {
                 ++i;
                 continue;
             }
+            ended = true;
             const size_t run = running[i].run;
-            if (p.exitStatus() == QProcess::CrashExit)
-                failure = ScanFailure{run, QStringLiteral("\"%1\" ended abnormally: %2").arg(program, p.errorString())};
-            else if (p.exitCode() != 0)
-                failure = ScanFailure{run, QStringLiteral("it ended with exit code %1").arg(p.exitCode())};
+            if (p.crashed())
+                return ScanFailure{run, QStringLiteral("\"%1\" ended abnormally: %2").arg(program, p.crash_text())};
+            if (p.exit_code() != 0) return ScanFailure{run, QStringLiteral("it ended with exit code %1").arg(p.exit_code())};
             running.erase(running.begin() + long(i));
-            if (failure) {
-                stop_all();
-                return failure;
-            }
             if (finished) finished(run);
         }
-        ui.pump_events();
+        if (!ended && !running.empty()) running.front().process->wait(kBriefWaitMs);
+        if (since_events.elapsed() >= kEventsEveryMs) {
+            ui.pump_events();
+            since_events.restart();
+        }
     }
     return std::nullopt;
 }

@@ -1,28 +1,20 @@
 #include "run_and_wait.h"
 
 #include <QCoreApplication>
-#include <QProcess>
+#include "child_process.h"
 
 namespace tavrin {
 
 RunOutcome run_and_wait(UiPort& ui, const QString& program, const QStringList& arguments,
                         const QString& working_directory) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!working_directory.isEmpty()) process.setWorkingDirectory(working_directory);
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
-        return {std::nullopt, QStringLiteral("Cannot start \"%1\": %2").arg(program, process.errorString())};
-
+    ChildProcess process;
+    if (const QString why = process.start(program, arguments, working_directory); !why.isEmpty())
+        return {std::nullopt, why};
     // Wait in 100 ms steps so the windows repaint and their buttons respond.
-    while (!process.waitForFinished(100)) {
-        if (process.state() == QProcess::NotRunning) break;
-        ui.pump_events();
-    }
-    if (process.exitStatus() == QProcess::CrashExit)
-        return {std::nullopt, QStringLiteral("\"%1\" ended abnormally: %2").arg(program, process.errorString())};
-    return {process.exitCode(), {}};
+    while (!process.wait(100)) ui.pump_events();
+    if (process.crashed())
+        return {std::nullopt, QStringLiteral("\"%1\" ended abnormally: %2").arg(program, process.crash_text())};
+    return {process.exit_code(), {}};
 }
 
 QString outside_program_path(const QString& name) {

@@ -1,0 +1,92 @@
+#include "child_process.h"
+
+#include <QElapsedTimer>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tavrin {
+
+namespace {
+
+// A spawn's file actions, released however the start ends.
+struct SpawnActions {
+    posix_spawn_file_actions_t actions;
+    SpawnActions() { posix_spawn_file_actions_init(&actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+    if (running()) {
+        kill();
+        wait(-1);
+    }
+}
+
+QString ChildProcess::start(const QString& program, const QStringList& arguments, const QString& working_directory) {
+    const QByteArray path = program.toLocal8Bit();
+    std::vector<QByteArray> words{path};
+    for (const QString& a : arguments) words.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    SpawnActions spawn;
+    posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+    const QByteArray folder = working_directory.toLocal8Bit();
+    if (!working_directory.isEmpty()) posix_spawn_file_actions_addchdir_np(&spawn.actions, folder.constData());
+
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, path.constData(), &spawn.actions, nullptr, argv.data(), environ);
+    if (error != 0) return QStringLiteral("Cannot start \"%1\": %2").arg(program, QString::fromLocal8Bit(std::strerror(error)));
+    pid_ = pid;
+    ended_ = false;
+    status_ = 0;
+    return {};
+}
+
+bool ChildProcess::wait(int ms) {
+    if (pid_ <= 0 || ended_) return true;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid_, &status, ms < 0 ? 0 : WNOHANG);
+        if (r == pid_) {
+            status_ = status;
+            ended_ = true;
+            return true;
+        }
+        if (r < 0 && errno != EINTR) {  // not our child any more: nothing to wait for
+            status_ = 0;
+            ended_ = true;
+            return true;
+        }
+        if (ms >= 0 && waited.elapsed() >= ms) return false;
+        if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void ChildProcess::kill() {
+    if (running()) ::kill(pid_, SIGKILL);
+}
+
+bool ChildProcess::crashed() const { return ended_ && WIFSIGNALED(status_); }
+
+int ChildProcess::exit_code() const { return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+
+QString ChildProcess::crash_text() const {
+    return crashed() ? QStringLiteral("ended by signal %1 (%2)").arg(WTERMSIG(status_)).arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status_))))
+                     : QString();
+}
+
+}  // namespace tavrin

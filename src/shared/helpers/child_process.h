@@ -1,0 +1,41 @@
+#pragma once
+// One outside program started without a shell. It is spawned (the child does not copy
+// our address space before it loads the program), so a start costs the same however
+// much memory the workbench holds; running many short programs side by side depends
+// on that. Its output goes to ours, its input is empty. A child still running when
+// the object goes is killed and reaped.
+#include <QString>
+#include <QStringList>
+#include <sys/types.h>
+
+namespace tavrin {
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // `program` is a path or a name found on PATH. Empty when started, otherwise why
+    // it could not be. An empty `working_directory` keeps the current one.
+    QString start(const QString& program, const QStringList& arguments, const QString& working_directory = {});
+
+    // True once the program has ended; waits up to `ms` milliseconds for that (0: only
+    // looks).
+    bool wait(int ms);
+    void kill();
+
+    bool running() const { return pid_ > 0 && !ended_; }
+    // After it ended: whether a signal ended it, and its exit code otherwise.
+    bool crashed() const;
+    int exit_code() const;
+    QString crash_text() const;
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace tavrin
