@@ -1,18 +1,25 @@
 #include "compare/cell_directory.h"
 
+#include <QSet>
 #include <QVariant>
 #include "compare/compare_queries.h"
+#include "compare/names_lookup.h"
 
 namespace tavrin {
 
+namespace {
+
+const QString kCellSelect = QStringLiteral(
+    "SELECT c.cell_no, c.cell, e.ID FROM cells c "
+    "LEFT JOIN image i ON i.image = c.image "
+    "LEFT JOIN encounter e ON e.encounter_no = i.encounter_no ");
+
+}  // namespace
+
 CellDirectory::CellDirectory(const SharedState& state, const QSqlDatabase& db)
     : state_(state),
-      by_name_(prepare_or_throw(db,
-                                QStringLiteral("SELECT c.cell_no, c.cell, e.ID FROM cells c "
-                                               "LEFT JOIN image i ON i.image = c.image "
-                                               "LEFT JOIN encounter e ON e.encounter_no = i.encounter_no "
-                                               "WHERE c.cell = :pCell"),
-                                "q_cell_no")),
+      db_(db),
+      by_name_(prepare_or_throw(db, kCellSelect + QStringLiteral("WHERE c.cell = :pCell"), "q_cell_no")),
       by_no_(prepare_or_throw(db, QStringLiteral("SELECT cell FROM cells WHERE cell_no = :pCell_no"),
                               "cell name by number")) {}
 
@@ -23,22 +30,42 @@ std::optional<CellDirectory::Cell> CellDirectory::find(const QString& name) {
     std::optional<Cell> found;
     by_name_.bindValue(QStringLiteral(":pCell"), name);
     exec_or_throw(by_name_, "q_cell_no");
-    if (by_name_.next()) {
-        Cell c;
-        c.cell_no = by_name_.value(0).toInt();
-        QString stored_name = by_name_.value(1).toString();
-        c.id = by_name_.value(2).toString();
-        const auto& lookup = state_.cell_lookup;
-        if (c.cell_no >= 1 && size_t(c.cell_no) < lookup.size() &&
-            lookup[size_t(c.cell_no)].cell.compare(stored_name, Qt::CaseInsensitive) == 0 &&
-            !lookup[size_t(c.cell_no)].cell.isEmpty())
-            c.id = lookup[size_t(c.cell_no)].id;
-        names_.insert(c.cell_no, stored_name);
-        found = c;
-    }
+    if (by_name_.next()) found = cell_of_row(by_name_, by_name_.value(1).toString());
     by_name_.finish();
     cells_.insert(name, found);
     return found;
+}
+
+CellDirectory::Cell CellDirectory::cell_of_row(const QSqlQuery& q, const QString& stored_name) {
+    Cell c;
+    c.cell_no = q.value(0).toInt();
+    c.id = q.value(2).toString();
+    const auto& lookup = state_.cell_lookup;
+    if (c.cell_no >= 1 && size_t(c.cell_no) < lookup.size() &&
+        lookup[size_t(c.cell_no)].cell.compare(stored_name, Qt::CaseInsensitive) == 0 &&
+        !lookup[size_t(c.cell_no)].cell.isEmpty())
+        c.id = lookup[size_t(c.cell_no)].id;
+    names_.insert(c.cell_no, stored_name);
+    return c;
+}
+
+void CellDirectory::prefetch(const std::vector<QString>& names) {
+    std::vector<QString> wanted;
+    QSet<QString> listed;
+    for (const QString& n : names)
+        if (!cells_.contains(n) && !listed.contains(n)) {
+            listed.insert(n);
+            wanted.push_back(n);
+        }
+    QHash<QString, Cell> by_key;
+    for_rows_named(db_, kCellSelect + QStringLiteral("WHERE c.cell"), wanted, "q_cell_no", [&](const QSqlQuery& q) {
+        const QString stored = q.value(1).toString();
+        by_key.insert(nocase_key(stored), cell_of_row(q, stored));
+    });
+    for (const QString& n : wanted) {
+        auto it = by_key.constFind(nocase_key(n));
+        cells_.insert(n, it == by_key.constEnd() ? std::optional<Cell>() : std::optional<Cell>(*it));
+    }
 }
 
 QString CellDirectory::name_of(int cell_no) {

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <optional>
+#include <vector>
 #include "shared/shared_state.h"
 
 namespace tavrin {
@@ -22,11 +23,17 @@ public:
 
     // q_cell_no: nothing when table `cells` has no such cell.
     std::optional<Cell> find(const QString& name);
+    // Looks up many names in a few queries, so that find() then answers them from
+    // memory: a results file names thousands of cells.
+    void prefetch(const std::vector<QString>& names);
     // The cell name of a number (column 2 of the cell lookup); empty when unknown.
     QString name_of(int cell_no);
 
 private:
+    Cell cell_of_row(const QSqlQuery& q, const QString& stored_name);
+
     const SharedState& state_;
+    QSqlDatabase db_;
     QSqlQuery by_name_;
     QSqlQuery by_no_;
     QHash<QString, std::optional<Cell>> cells_;

@@ -23,6 +23,9 @@ public:
 
     // The same by the rows of a cell, looked up once with rows_of.
     const std::vector<int>& rows_of(const QString& cell);
+    // Looks up the rows of many cells in a few queries; rows_of then answers them
+    // from memory.
+    void prefetch(const std::vector<QString>& cells);
     void add_left(const std::vector<int>& rows, double score);
     void add_right(const std::vector<int>& rows, double score);
 
@@ -30,11 +33,14 @@ public:
     void flush();
 
 private:
+    int keep_row(const QSqlQuery& q);
+
     struct Row {
         qlonglong rowid = 0;
         double ln = 0, ls = 0, lss = 0, rn = 0, rs = 0, rss = 0;
         bool changed = false;
     };
+    QSqlDatabase db_;
     QString dot_letter_;
     QSqlQuery read_;
     QSqlQuery write_;

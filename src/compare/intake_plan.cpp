@@ -64,6 +64,18 @@ IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QStrin
     const std::string_view bytes(data.constData(), size_t(data.size()));
     std::size_t pos = 0;
     std::string_view text;
+    {
+        // Every cell the file names, looked up together before the lines are read.
+        std::vector<QString> named;
+        while (read_a_line(bytes, pos, text)) {
+            ResultsLine line = classify_results_line(QByteArrayView(text.data(), qsizetype(text.size())));
+            if (line.kind != ResultsLine::Kind::Pair) continue;
+            named.push_back(std::move(line.first));
+            named.push_back(std::move(line.second));
+        }
+        cells.prefetch(named);
+        pos = 0;
+    }
     ResultsBlock block = ResultsBlock::None;
     while (read_a_line(bytes, pos, text)) {
         const QByteArrayView raw(text.data(), qsizetype(text.size()));

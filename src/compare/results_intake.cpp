@@ -26,6 +26,7 @@ void add_statistics(const QSqlDatabase& db, const IntakePlan& plan) {
     DistributionSums sums(db, plan.letter);
     std::vector<std::vector<int>> rows;
     rows.reserve(plan.stat_names.size());
+    sums.prefetch(plan.stat_names);
     for (const QString& name : plan.stat_names) rows.push_back(sums.rows_of(name));
     for (const IntakePlan::StatLine& line : plan.stat_lines) {
         sums.add_left(rows[size_t(line.first)], line.score);

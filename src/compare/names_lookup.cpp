@@ -1,0 +1,37 @@
+#include "compare/names_lookup.h"
+
+#include <algorithm>
+#include "compare/compare_queries.h"
+
+namespace tavrin {
+
+namespace {
+// Names per query: well under SQLite's limit on bound values.
+constexpr size_t kNamesPerQuery = 400;
+}  // namespace
+
+void for_rows_named(const QSqlDatabase& db, const QString& select_where, const std::vector<QString>& names,
+                    const char* what, const std::function<void(const QSqlQuery&)>& row) {
+    if (names.empty()) return;
+    const size_t chunk = std::min(names.size(), kNamesPerQuery);
+    QString sql = select_where + QStringLiteral(" IN (?");
+    for (size_t k = 1; k < chunk; ++k) sql += QStringLiteral(",?");
+    sql += QLatin1Char(')');
+    QSqlQuery q = prepare_or_throw(db, sql, what);
+    for (size_t begin = 0; begin < names.size(); begin += chunk) {
+        const size_t end = std::min(names.size(), begin + chunk);
+        for (size_t k = 0; k < chunk; ++k) q.bindValue(int(k), names[std::min(begin + k, end - 1)]);
+        exec_or_throw(q, what);
+        while (q.next()) row(q);
+        q.finish();
+    }
+}
+
+QString nocase_key(const QString& name) {
+    QString key = name;
+    for (QChar& ch : key)
+        if (ch >= u'A' && ch <= u'Z') ch = QChar(ch.unicode() + (u'a' - u'A'));
+    return key;
+}
+
+}  // namespace tavrin

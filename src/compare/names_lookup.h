@@ -1,0 +1,21 @@
+#pragma once
+// Many rows by name in a few queries. A results file names thousands of cells; one
+// query per name costs more than the rest of the intake together.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace tavrin {
+
+// Runs `select_where` followed by "IN (?, ...)" over `names` in chunks, one prepared
+// statement for every chunk (the last one padded with its own last name), and hands
+// each row to `row`. The names are bound values, never part of the SQL.
+void for_rows_named(const QSqlDatabase& db, const QString& select_where, const std::vector<QString>& names,
+                    const char* what, const std::function<void(const QSqlQuery&)>& row);
+
+// A name as a NOCASE column compares it: ASCII letters folded, nothing else.
+QString nocase_key(const QString& name);
+
+}  // namespace tavrin
