@@ -71,7 +71,7 @@ void NewStyleStep::compare(StepInput& in) {
     // The pending set: the batch, with cells beyond it standing in for cells without a
     // file; those are compared too, so they move on with the batch.
     ExtractSet pending;
-    const ArrayFillResult pending_fill = fill_arrays(in.pending, 0, in.batch_size, source, pending);
+    const ArrayFillResult pending_fill = fill_arrays(in.pending, 0, in.batch_size, source, pending, &run.workers());
     for (const QString& cell : pending_fill.read) in.mark_compared(cell);
     report_unreadable(run, pending_fill, loop);
     const int n = pending.n_files();
@@ -92,7 +92,7 @@ void NewStyleStep::compare(StepInput& in) {
     ArrayFillResult unreadable_library;
     while (position < library_cells.size()) {
         ++b;
-        const ArrayFillResult fill = fill_arrays(library_cells, position, kLibraryBatch, source, library);
+        const ArrayFillResult fill = fill_arrays(library_cells, position, kLibraryBatch, source, library, &run.workers());
         position = fill.next;
         for (const QString& cell : fill.unreadable) {
             if (unreadable_library.unreadable.empty()) unreadable_library.first_error = fill.first_error;

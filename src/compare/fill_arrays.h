@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 #include "compare/extract_set.h"
+#include "compare/pair_workers.h"
 
 namespace tavrin {
 
@@ -23,8 +24,9 @@ struct ArrayFillResult {
     QString first_error;               // what was wrong with the first of them
 };
 
-// Clears `set` first. `limit` is at most the set's capacity (200).
+// Clears `set` first. `limit` is at most the set's capacity (200). With `workers` the
+// files are read on them; the set and the result are the same either way.
 ArrayFillResult fill_arrays(const std::vector<QString>& cells, size_t from, int limit, const FillSource& source,
-                            ExtractSet& set);
+                            ExtractSet& set, PairWorkers* workers = nullptr);
 
 }  // namespace tavrin

@@ -225,15 +225,23 @@ TEST(FillArrays, UnsafeNamesAndWrongLayoutsAreReported) {
     const auto spots = random_spots(30, rng);
     const auto e = hand_extract(spots, dot_picture(spots));
     ASSERT_TRUE(write_file_atomically(folder + "good_HD", encode_compnew(compnew_of(e, false))).isEmpty());
-    ExtractSet set;
-    // Read as a stripe layout the dot file is too short.
-    const std::vector<QString> cells{"../good_HD", "good_HD", "missing_HD"};
-    ArrayFillResult r = fill_arrays(cells, 0, 200, {folder, "", true}, set);
-    EXPECT_EQ(set.n_files(), 0);
-    EXPECT_EQ(r.unreadable, (std::vector<QString>{"../good_HD", "good_HD"}));
-    r = fill_arrays(cells, 1, 1, {folder, "", false}, set);
-    EXPECT_EQ(set.n_files(), 1);
-    EXPECT_EQ(r.next, 2u);
-    EXPECT_EQ(set.extract(1).spot_count, e.spot_count);
-    EXPECT_EQ(set.extract(1).block_means, e.block_means);
+    // Read on the calling thread and on four workers: the same outcome.
+    PairWorkers four(4);
+    for (PairWorkers* workers : {static_cast<PairWorkers*>(nullptr), &four}) {
+        ExtractSet set;
+        // Read as a stripe layout the dot file is too short.
+        const std::vector<QString> cells{"../good_HD", "good_HD", "missing_HD"};
+        ArrayFillResult r = fill_arrays(cells, 0, 200, {folder, "", true}, set, workers);
+        EXPECT_EQ(set.n_files(), 0);
+        EXPECT_EQ(r.unreadable, (std::vector<QString>{"../good_HD", "good_HD"}));
+        r = fill_arrays(cells, 1, 1, {folder, "", false}, set, workers);
+        EXPECT_EQ(set.n_files(), 1);
+        EXPECT_EQ(r.next, 2u);
+        EXPECT_EQ(set.extract(1).spot_count, e.spot_count);
+        EXPECT_EQ(set.extract(1).block_means, e.block_means);
+        // A missing file is passed over and the next cell read in its place.
+        r = fill_arrays({"missing_HD", "good_HD"}, 0, 1, {folder, "", false}, set, workers);
+        EXPECT_EQ(set.n_files(), 1);
+        EXPECT_EQ(r.next, 2u);
+    }
 }
