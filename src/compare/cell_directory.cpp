@@ -1,6 +1,5 @@
 #include "compare/cell_directory.h"
 
-#include <QSet>
 #include <QVariant>
 #include "compare/compare_queries.h"
 #include "compare/names_lookup.h"
@@ -50,13 +49,7 @@ CellDirectory::Cell CellDirectory::cell_of_row(const QSqlQuery& q, const QString
 }
 
 void CellDirectory::prefetch(const std::vector<QString>& names) {
-    std::vector<QString> wanted;
-    QSet<QString> listed;
-    for (const QString& n : names)
-        if (!cells_.contains(n) && !listed.contains(n)) {
-            listed.insert(n);
-            wanted.push_back(n);
-        }
+    const std::vector<QString> wanted = new_names(names, [&](const QString& n) { return cells_.contains(n); });
     QHash<QString, Cell> by_key;
     for_rows_named(db_, kCellSelect + QStringLiteral("WHERE c.cell"), wanted, "q_cell_no", [&](const QSqlQuery& q) {
         const QString stored = q.value(1).toString();

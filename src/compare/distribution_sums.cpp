@@ -1,6 +1,5 @@
 #include "compare/distribution_sums.h"
 
-#include <QSet>
 #include <QVariant>
 #include "compare/compare_queries.h"
 #include "compare/names_lookup.h"
@@ -49,13 +48,7 @@ int DistributionSums::keep_row(const QSqlQuery& q) {
 }
 
 void DistributionSums::prefetch(const std::vector<QString>& cells) {
-    std::vector<QString> wanted;
-    QSet<QString> listed;
-    for (const QString& cell : cells)
-        if (!by_name_.contains(cell) && !listed.contains(cell)) {
-            listed.insert(cell);
-            wanted.push_back(cell);
-        }
+    const std::vector<QString> wanted = new_names(cells, [&](const QString& c) { return by_name_.contains(c); });
     std::vector<QString> filenames;
     filenames.reserve(wanted.size());
     for (const QString& cell : wanted) filenames.push_back(cell + dot_letter_);

@@ -1,5 +1,6 @@
 #include "compare/names_lookup.h"
 
+#include <QSet>
 #include <algorithm>
 #include "compare/compare_queries.h"
 
@@ -25,6 +26,17 @@ void for_rows_named(const QSqlDatabase& db, const QString& select_where, const s
         while (q.next()) row(q);
         q.finish();
     }
+}
+
+std::vector<QString> new_names(const std::vector<QString>& names, const std::function<bool(const QString&)>& known) {
+    std::vector<QString> out;
+    QSet<QString> listed;
+    for (const QString& n : names)
+        if (!known(n) && !listed.contains(n)) {
+            listed.insert(n);
+            out.push_back(n);
+        }
+    return out;
 }
 
 QString nocase_key(const QString& name) {

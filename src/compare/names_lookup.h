@@ -15,6 +15,9 @@ namespace tavrin {
 void for_rows_named(const QSqlDatabase& db, const QString& select_where, const std::vector<QString>& names,
                     const char* what, const std::function<void(const QSqlQuery&)>& row);
 
+// The names not yet `known`, each once, in their first order.
+std::vector<QString> new_names(const std::vector<QString>& names, const std::function<bool(const QString&)>& known);
+
 // A name as a NOCASE column compares it: ASCII letters folded, nothing else.
 QString nocase_key(const QString& name);
 
