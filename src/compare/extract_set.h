@@ -65,6 +65,13 @@ public:
         names_.pop_back();
         extracts_.pop_back();
     }
+    // Extract k (from 1) for filling in place, and taking it out again; the later
+    // extracts move up.
+    ComparatorExtract& slot(int k) { return extracts_[size_t(k - 1)]; }
+    void remove(int k) {
+        names_.erase(names_.begin() + (k - 1));
+        extracts_.erase(extracts_.begin() + (k - 1));
+    }
 
     // k from 1 to n_files.
     const QString& filename(int k) const { return names_[size_t(k - 1)]; }
@@ -79,5 +86,7 @@ private:
 // `two_maps`). False (and the set as it was) when the extract holds more spots or seed
 // sets than a comparison takes.
 bool add_compnew_extract(const CompnewExtract& file, bool two_maps, const QString& cell, ExtractSet& set);
+// The same into one extract; false (and `out` untouched) when it does not fit.
+bool compnew_to_layout(const CompnewExtract& file, bool two_maps, ComparatorExtract& out);
 
 }  // namespace tavrin

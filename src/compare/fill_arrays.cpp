@@ -8,6 +8,12 @@
 namespace tavrin {
 
 bool add_compnew_extract(const CompnewExtract& file, bool two_maps, const QString& cell, ExtractSet& set) {
+    if (compnew_to_layout(file, two_maps, set.add(cell))) return true;
+    set.drop_last();
+    return false;
+}
+
+bool compnew_to_layout(const CompnewExtract& file, bool two_maps, ComparatorExtract& out) {
     CompnewParts parts;
     parts.block_means = file.block_means.data();
     parts.spot_count = int(file.spots.size());
@@ -17,9 +23,7 @@ bool add_compnew_extract(const CompnewExtract& file, bool two_maps, const QStrin
     parts.seeds = reinterpret_cast<const Byte*>(file.seeds.data());
     parts.top_map = file.top_map.data();
     parts.bot_map = two_maps ? file.bot_map.data() : nullptr;
-    if (to_comparator_layout(parts, set.add(cell))) return true;
-    set.drop_last();
-    return false;
+    return to_comparator_layout(parts, out);
 }
 
 namespace {
@@ -28,34 +32,19 @@ namespace {
 struct CellRead {
     enum class Outcome { Missing, Unusable, Read } outcome = Outcome::Missing;
     QString error;
-    ComparatorExtract extract;
 };
 
-void read_cell(const QString& cell, const FillSource& source, CompnewExtract& file, CellRead& out) {
-    if (const QString bad = cell_name_error(cell); !bad.isEmpty()) {
-        out.outcome = CellRead::Outcome::Unusable;
-        out.error = bad;
-        return;
-    }
+CellRead read_cell(const QString& cell, const FillSource& source, CompnewExtract& file, ComparatorExtract& out) {
+    if (const QString bad = cell_name_error(cell); !bad.isEmpty()) return {CellRead::Outcome::Unusable, bad};
     const QString path = compnew_file_path(source.data_folder, source.library_name, cell);
-    if (!QFileInfo::exists(path)) {  // not saved for this algorithm: the next cell stands in
-        out.outcome = CellRead::Outcome::Missing;
-        return;
-    }
+    // Not saved for this algorithm: the next cell stands in.
+    if (!QFileInfo::exists(path)) return {CellRead::Outcome::Missing, {}};
     QString error;
-    if (!read_compnew_file(path, source.two_maps, file, error)) {
-        out.outcome = CellRead::Outcome::Unusable;
-        out.error = error;
-        return;
-    }
-    ExtractSet one;
-    if (!add_compnew_extract(file, source.two_maps, cell, one)) {
-        out.outcome = CellRead::Outcome::Unusable;
-        out.error = QStringLiteral("The extract file %1 holds more spots or seed sets than a comparison takes.").arg(path);
-        return;
-    }
-    out.outcome = CellRead::Outcome::Read;
-    out.extract = one.extract(1);
+    if (!read_compnew_file(path, source.two_maps, file, error)) return {CellRead::Outcome::Unusable, error};
+    if (!compnew_to_layout(file, source.two_maps, out))
+        return {CellRead::Outcome::Unusable,
+                QStringLiteral("The extract file %1 holds more spots or seed sets than a comparison takes.").arg(path)};
+    return {CellRead::Outcome::Read, {}};
 }
 
 }  // namespace
@@ -66,31 +55,35 @@ ArrayFillResult fill_arrays(const std::vector<QString>& cells, size_t from, int 
     set.clear();
     limit = std::clamp(limit, 0, kExtractSetCapacity);
     size_t k = from;
-    // The files are read a window at a time, on the workers when there are some. A
-    // window is never longer than the room left in the set, so no file is read that
-    // a one-by-one reading would not have read.
+    // The files are read a window at a time straight into the set's slots, on the
+    // workers when there are some; slots whose file was missing or unusable go again.
+    // A window is never longer than the room left in the set, so no file is read
+    // that a one-by-one reading would not have read.
     std::vector<CellRead> window;
     while (set.n_files() < limit && k < cells.size()) {
         const size_t n = std::min(cells.size() - k, size_t(limit - set.n_files()));
+        const int base = set.n_files();
+        for (size_t i = 0; i < n; ++i) set.add(cells[k + i]);
         window.assign(n, CellRead{});
         auto job = [&](size_t begin, size_t end) {
             CompnewExtract file;
-            for (size_t i = begin; i < end; ++i) read_cell(cells[k + i], source, file, window[i]);
+            for (size_t i = begin; i < end; ++i)
+                window[i] = read_cell(cells[k + i], source, file, set.slot(base + 1 + int(i)));
         };
         if (workers)
             workers->run(n, 4, job, {});
         else
             job(0, n);
         for (size_t i = 0; i < n; ++i) {
-            const QString& cell = cells[k + i];
             if (window[i].outcome == CellRead::Outcome::Unusable) {
-                result.unreadable.push_back(cell);
+                result.unreadable.push_back(cells[k + i]);
                 if (result.first_error.isEmpty()) result.first_error = window[i].error;
             } else if (window[i].outcome == CellRead::Outcome::Read) {
-                set.add(cell) = window[i].extract;
-                result.read.push_back(cell);
+                result.read.push_back(cells[k + i]);
             }
         }
+        for (size_t i = n; i-- > 0;)
+            if (window[i].outcome != CellRead::Outcome::Read) set.remove(base + 1 + int(i));
         k += n;
     }
     result.next = k;
