@@ -20,11 +20,14 @@ FftwArray<T>::FftwArray(int n) : p_(static_cast<T*>(fftwf_malloc(sizeof(T) * siz
 template class FftwArray<float>;
 template class FftwArray<fftwf_complex>;
 
+// Planned by estimate: a measured plan is chosen by timing, so another run (or a busy
+// machine) may pick another algorithm with other rounding, and the same pair would
+// score differently from run to run.
 SpectrumPlans::SpectrumPlans() {
     FftwArray<float> real(kBlockMeans);
     FftwArray<fftwf_complex> complex(kSpectrumBins);
-    forward = fftwf_plan_dft_r2c_2d(kBlockSide, kBlockSide, real.get(), complex.get(), FFTW_MEASURE);
-    inverse = fftwf_plan_dft_c2r_2d(kBlockSide, kBlockSide, complex.get(), real.get(), FFTW_MEASURE);
+    forward = fftwf_plan_dft_r2c_2d(kBlockSide, kBlockSide, real.get(), complex.get(), FFTW_ESTIMATE);
+    inverse = fftwf_plan_dft_c2r_2d(kBlockSide, kBlockSide, complex.get(), real.get(), FFTW_ESTIMATE);
     if (!forward || !inverse) throw std::runtime_error("no Fourier transform plan for the block means");
 }
 

@@ -125,6 +125,26 @@ struct Bounds {
     double min_s2, max_s2, tan_angle, max_d2;
 };
 
+// Most pairs of B spots near two seed vertices lie at the wrong distance or in the
+// wrong direction for any transform within the limits. Spot and vertex positions are
+// whole cells, so the dot and cross products with the vertices' step `da` are exact;
+// the window turns away, without a division, only pairs that Bounds::admit turns away
+// by a clear margin, and leaves the rest to it.
+struct ScaleAndTurnWindow {
+    ScaleAndTurnWindow(Point da, const Bounds& bounds)
+        : da(da), lo(bounds.min_s2 * std::norm(da) * (1 - kMargin)), hi(bounds.max_s2 * std::norm(da) * (1 + kMargin)),
+          tan_angle(bounds.tan_angle * (1 + kMargin)) {}
+    bool may_admit(Point db) const {
+        const double n2 = std::norm(db);
+        const double dot = db.real() * da.real() + db.imag() * da.imag();
+        const double cross = db.imag() * da.real() - db.real() * da.imag();
+        return n2 >= lo && n2 <= hi && dot > 0 && std::abs(cross) <= tan_angle * dot;
+    }
+    static constexpr double kMargin = 1e-6;
+    Point da;
+    double lo, hi, tan_angle;
+};
+
 }  // namespace
 
 bool within_limits(const Similarity& t, const AlignmentLimits& limits) { return Bounds(limits).admit(t); }
@@ -274,6 +294,8 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
         std::array<double, kSeedSlots> tolerance{};
         for (int v = 0; v < n_vertices; ++v)
             tolerance[size_t(v)] = limits.vertex_tolerance + 0.04 * std::max(span, distance(pa[size_t(v)], pa[size_t(v0)]));
+        const Point da = pa[size_t(v1)] - pa[size_t(v0)];
+        const ScaleAndTurnWindow window(da, bounds);
         for (int i = 0; i < n_near[size_t(v0)]; ++i) {
             const int q0 = near[size_t(v0)][size_t(i)];
             const Point b0 = spot_point(b, q0);
@@ -281,6 +303,7 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
                 const int q1 = near[size_t(v1)][size_t(j)];
                 if (q1 == q0) continue;
                 const Point b1 = spot_point(b, q1);
+                if (!window.may_admit(b1 - b0)) continue;
                 const Similarity two = similarity_from_pairs(pa[size_t(v0)], pa[size_t(v1)], b0, b1);
                 if (!bounds.admit(two)) continue;
                 from[0] = pa[size_t(v0)], to[0] = b0, from[1] = pa[size_t(v1)], to[1] = b1;

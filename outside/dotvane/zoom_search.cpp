@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -213,6 +215,58 @@ DetailCorrelation pearson(double sx, double sy, double sxx, double syy, double s
     return out;
 }
 
+
+// Four lanes of the straight correlation's sums (SSE2, which every x86-64 has). Each
+// lane does in order what the plain loop does for its rows, so the sums come out the
+// same bit for bit.
+struct Weights {
+    __m128 w00, w10, w01, w11;
+};
+
+__m128 load4(const float* p) { return _mm_loadu_ps(p); }
+// p[0], p[2], p[4], p[6] and p[1], p[3], p[5], p[7].
+__m128 even4(const float* p) { return _mm_shuffle_ps(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _MM_SHUFFLE(2, 0, 2, 0)); }
+__m128 odd4(const float* p) { return _mm_shuffle_ps(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _MM_SHUFFLE(3, 1, 3, 1)); }
+
+// a[k] & b[k] (0 or 1) as floats, for k = 0..3 and for k = 0, 2, 4, 6.
+__m128 mask4(const unsigned char* a, const unsigned char* b) {
+    std::uint32_t va, vb;
+    std::memcpy(&va, a, 4);
+    std::memcpy(&vb, b, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(va & vb)), zero);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(m, zero));
+}
+__m128 even_mask4(const unsigned char* a, const unsigned char* b) {
+    std::uint64_t va, vb;
+    std::memcpy(&va, a, 8);
+    std::memcpy(&vb, b, 8);
+    const __m128i m = _mm_and_si128(_mm_cvtsi64_si128(std::int64_t(va & vb)), _mm_set1_epi16(0x00FF));
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(m, _mm_setzero_si128()));
+}
+
+struct Lanes {
+    __m128 x = _mm_setzero_ps(), y = x, xx = x, yy = x, xy = x, n = x;
+    // One block of A per lane (value a, open mask fm) against B's four neighbours.
+    void add(__m128 a, __m128 p0, __m128 p1, __m128 p2, __m128 p3, __m128 fm, const Weights& w) {
+        const __m128 bilinear = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(w.w00, p0), _mm_mul_ps(w.w10, p1)), _mm_mul_ps(w.w01, p2)),
+            _mm_mul_ps(w.w11, p3));
+        const __m128 vx = _mm_mul_ps(a, fm);
+        const __m128 vy = _mm_mul_ps(fm, bilinear);
+        x = _mm_add_ps(x, vx);
+        y = _mm_add_ps(y, vy);
+        xx = _mm_add_ps(xx, _mm_mul_ps(vx, vx));
+        yy = _mm_add_ps(yy, _mm_mul_ps(vy, vy));
+        xy = _mm_add_ps(xy, _mm_mul_ps(vx, vy));
+        n = _mm_add_ps(n, fm);
+    }
+    void store(float* cx, float* cy, float* cxx, float* cyy, float* cxy, float* cn) const {
+        _mm_storeu_ps(cx, x), _mm_storeu_ps(cy, y), _mm_storeu_ps(cxx, xx);
+        _mm_storeu_ps(cyy, yy), _mm_storeu_ps(cxy, xy), _mm_storeu_ps(cn, n);
+    }
+};
+
 // A zoom across the body with a shift (no turn, no zoom down): a column of A lands on
 // one column position of B and moves down it by whole blocks, so the bilinear weights
 // and the run of B's blocks are fixed per column, and masked blocks drop out by a
@@ -236,31 +290,36 @@ DetailCorrelation correlate_straight(const Detail& da, const Detail& db, const A
         const int j0 = int(qj);
         const float fj = qj - float(j0);
         const float w00 = (1 - fj) * (1 - fi), w10 = (1 - fj) * fi, w01 = fj * (1 - fi), w11 = fj * fi;
+        const Weights w{_mm_set1_ps(w00), _mm_set1_ps(w10), _mm_set1_ps(w01), _mm_set1_ps(w11)};
         const float* a_col = da.value.data() + kN * j;
         const unsigned char* a_open = da.open.data() + kN * j;
         const float* b_col = db.value.data() + kN * j0 + i_shift;
         const unsigned char* b_quad = db.quad_open.data() + kN * j0 + i_shift;
-        // Four runs of sums, one per lane, so the adds do not wait on each other.
-        float cx[4] = {}, cy[4] = {}, cxx[4] = {}, cyy[4] = {}, cxy[4] = {};
-        int cn[4] = {};
-        const auto add = [&](int l, int i) {
-            const int m = a_open[i] & b_quad[i];
-            const float fm = float(m);
+        // Four runs of sums, one per lane of a vector, so the adds do not wait on each
+        // other: lane l takes rows i_begin + (4k + l) * stride, the rows past the last
+        // whole group go to lanes 0, 1, 2.
+        Lanes lanes;
+        int i = i_begin;
+        if (stride == 1)
+            for (; i + 3 < i_end; i += 4) lanes.add(load4(a_col + i), load4(b_col + i), load4(b_col + i + 1),
+                                                   load4(b_col + i + kN), load4(b_col + i + kN + 1),
+                                                   mask4(a_open + i, b_quad + i), w);
+        else
+            for (; i + 3 * stride < i_end; i += 4 * stride)
+                lanes.add(even4(a_col + i), even4(b_col + i), odd4(b_col + i), even4(b_col + i + kN),
+                          odd4(b_col + i + kN), even_mask4(a_open + i, b_quad + i), w);
+        float cx[4], cy[4], cxx[4], cyy[4], cxy[4], cn[4];
+        lanes.store(cx, cy, cxx, cyy, cxy, cn);
+        for (int l = 0; i < i_end; i += stride, ++l) {
+            const float fm = float(a_open[i] & b_quad[i]);
             const float* p = b_col + i;
             const float x = a_col[i] * fm;
             const float y = fm * (w00 * p[0] + w10 * p[1] + w01 * p[kN] + w11 * p[kN + 1]);
             cx[l] += x, cy[l] += y, cxx[l] += x * x, cyy[l] += y * y, cxy[l] += x * y;
-            cn[l] += m;
-        };
-        int i = i_begin;
-        for (; i + 3 * stride < i_end; i += 4 * stride) {
-            add(0, i);
-            add(1, i + stride);
-            add(2, i + 2 * stride);
-            add(3, i + 3 * stride);
+            cn[l] += fm;
         }
-        for (int l = 0; i < i_end; i += stride, ++l) add(l, i);
-        for (int l = 0; l < 4; ++l) sx += cx[l], sy += cy[l], sxx += cxx[l], syy += cyy[l], sxy += cxy[l], n += cn[l];
+        for (int l = 0; l < 4; ++l)
+            sx += cx[l], sy += cy[l], sxx += cxx[l], syy += cyy[l], sxy += cxy[l], n += int(cn[l]);
     }
     return pearson(sx, sy, sxx, syy, sxy, n, min_pairs, stride);
 }
