@@ -27,13 +27,11 @@ SpectrumPlans::SpectrumPlans() {
     FftwArray<float> real(kBlockMeans);
     FftwArray<fftwf_complex> complex(kSpectrumBins);
     forward = fftwf_plan_dft_r2c_2d(kBlockSide, kBlockSide, real.get(), complex.get(), FFTW_ESTIMATE);
-    inverse = fftwf_plan_dft_c2r_2d(kBlockSide, kBlockSide, complex.get(), real.get(), FFTW_ESTIMATE);
-    if (!forward || !inverse) throw std::runtime_error("no Fourier transform plan for the block means");
+    if (!forward) throw std::runtime_error("no Fourier transform plan for the block means");
 }
 
 SpectrumPlans::~SpectrumPlans() {
     if (forward) fftwf_destroy_plan(forward);
-    if (inverse) fftwf_destroy_plan(inverse);
 }
 
 const SpectrumPlans& spectrum_plans() {
@@ -42,6 +40,30 @@ const SpectrumPlans& spectrum_plans() {
 }
 
 namespace {
+
+// The plans of NearCorrelation. Made once, shared by all threads (executing a plan is
+// safe on several threads, making one is not), and planned by estimate like the
+// others.
+struct NearPlans {
+    fftwf_plan columns = nullptr;  // in place: each spectrum bin's inverse down the slow axis
+    fftwf_plan row = nullptr;      // one row: half spectrum to 64 values
+    explicit NearPlans(int row_pitch) {
+        FftwArray<fftwf_complex> spectrum(kSpectrumBins);
+        FftwArray<fftwf_complex> row_in(row_pitch);
+        FftwArray<float> row_out(kBlockSide);
+        const int n[] = {kBlockSide};
+        columns = fftwf_plan_many_dft(1, n, kSpectrumRows, spectrum.get(), nullptr, kSpectrumRows, 1, spectrum.get(),
+                                      nullptr, kSpectrumRows, 1, FFTW_BACKWARD, FFTW_ESTIMATE);
+        row = fftwf_plan_dft_c2r_1d(kBlockSide, row_in.get(), row_out.get(), FFTW_ESTIMATE);
+        if (!columns || !row) throw std::runtime_error("no Fourier transform plan for the near shifts");
+    }
+    ~NearPlans() {
+        if (columns) fftwf_destroy_plan(columns);
+        if (row) fftwf_destroy_plan(row);
+    }
+    NearPlans(const NearPlans&) = delete;
+    NearPlans& operator=(const NearPlans&) = delete;
+};
 
 bool open(Long v) { return std::uint32_t(v) < std::uint32_t(kMaskedBlock); }
 
@@ -128,6 +150,27 @@ private:
 static_assert(kSpectrumBins * sizeof(fftwf_complex) % 64 == 0);
 
 }  // namespace
+
+NearCorrelation::NearCorrelation()
+    : product_(kSpectrumBins), rows_(kBlockSide * kRowPitch), out_(kBlockMeans) {}
+
+const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* fb, int reach) {
+    static const NearPlans plans(kRowPitch);
+    reach = std::clamp(reach, 0, kBlockSide / 2 - 1);
+    fftwf_complex* product = product_.get();
+    for (int k = 0; k < kSpectrumBins; ++k) {
+        const float ar = fa[k][0], ai = fa[k][1], br = fb[k][0], bi = fb[k][1];
+        product[k][0] = ar * br + ai * bi;
+        product[k][1] = ar * bi - ai * br;
+    }
+    fftwf_execute_dft(plans.columns, product, product);
+    for (int sj = -reach; sj <= reach; ++sj) {
+        fftwf_complex* row = rows_.get() + size_t(sj + reach) * kRowPitch;
+        std::memcpy(row, product + size_t(sj & (kBlockSide - 1)) * kSpectrumRows, sizeof(fftwf_complex) * kSpectrumRows);
+        fftwf_execute_dft_c2r(plans.row, row, out_.get() + size_t(sj + reach) * kBlockSide);
+    }
+    return out_.get();
+}
 
 double mean_free_blocks(const Long* means, float* out) {
     // Means are bytes: 4,096 squares fit a 32-bit sum. Branch-free loops, so that the

@@ -14,12 +14,11 @@ namespace tavrin::fiducial {
 inline constexpr int kSpectrumRows = kBlockSide / 2 + 1;  // complex rows of a real transform
 inline constexpr int kSpectrumBins = kBlockSide * kSpectrumRows;
 
-// Forward and inverse plans, made once on first use; the planner runs inside that
+// The forward plan, made once on first use; the planner runs inside that
 // initialisation only, so it never runs on two threads at once. A plan may be executed
-// on any thread, on arrays from fftwf_malloc.
+// on any thread, on arrays from fftwf_malloc. (Inverses: NearCorrelation.)
 struct SpectrumPlans {
     fftwf_plan forward = nullptr;  // 64 by 64 real -> half spectrum
-    fftwf_plan inverse = nullptr;  // half spectrum -> 64 by 64 real, unnormalised, destroys its input
     SpectrumPlans();
     ~SpectrumPlans();
     SpectrumPlans(const SpectrumPlans&) = delete;
@@ -42,6 +41,25 @@ private:
 };
 extern template class FftwArray<float>;
 extern template class FftwArray<fftwf_complex>;
+
+// The cross-correlation c(s) = sum over p of a(p) b(p + s) of two images from their
+// spectra, for the column shifts within `reach` blocks (0..31) only: the inverse
+// transforms down the columns are made in full, those along the rows only for the
+// column shifts wanted (a fifth of them at the usual reach). Holds its scratch; one
+// per thread.
+class NearCorrelation {
+public:
+    NearCorrelation();
+    // Column shift sj (-reach..reach) is row sj + reach of the result, row shift si
+    // its entry si mod 64; unnormalised like the full inverse. Valid until the next run.
+    const float* run(const fftwf_complex* fa, const fftwf_complex* fb, int reach);
+
+private:
+    static constexpr int kRowPitch = 36;  // complex values a row takes: 33, kept 32-byte aligned
+    FftwArray<fftwf_complex> product_;
+    FftwArray<fftwf_complex> rows_;
+    FftwArray<float> out_;
+};
 
 // Mean-free copy of block means, masked blocks (255) at zero. Returns the sum of
 // squares: 0 when no block is open or the open blocks are flat.

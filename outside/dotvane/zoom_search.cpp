@@ -106,15 +106,11 @@ private:
 // Block (i, j) from 0, in the column-after-column layout.
 inline int at(int i, int j) { return i + kN * j; }
 
-constexpr int kRowPitch = 36;  // complex values a row buffer takes: 33, kept 32-byte aligned
-
 // Spectra of one A detail under every zoom, kept for the A seen last (a batch takes one
 // A against many B; B's spectrum stays with its detail), and the scratch of the search.
 struct Work {
     FftwArray<float> real{kBlockMeans};
-    FftwArray<fftwf_complex> product{kSpectrumBins};
-    FftwArray<fftwf_complex> rows{kN * kRowPitch};  // rows of the shifts within reach
-    FftwArray<float> near{kN * kN};
+    NearCorrelation near;
     FftwArray<fftwf_complex> a_spectra{kZooms * kSpectrumBins};
     std::array<double, kZooms> a_norms{};  // root sum of squares of each zoomed A
     std::uint64_t a_serial = 0;  // serial of the detail the spectra were made from
@@ -144,57 +140,6 @@ void zoomed(const Detail& a, double row_zoom, double col_zoom, float* out) {
             }
             out[at(i, j)] = v;
         }
-    }
-}
-
-// The spectrum of a row shift: the columns' inverse transforms (row shifts) are made
-// in full, the rows' (column shifts) only for the shifts the search reads, a fifth of
-// the rows at the usual reach. Made once, shared by all threads (executing a plan is
-// safe on several threads, making one is not), and planned by estimate: measuring costs
-// more than it gains at this size and could pick another plan, with other rounding, on
-// another run.
-struct NearPlans {
-    fftwf_plan columns = nullptr;  // in place: each spectrum bin's inverse down the slow axis
-    fftwf_plan row = nullptr;      // one row: half spectrum to 64 values
-    NearPlans() {
-        FftwArray<fftwf_complex> spectrum(kSpectrumBins);
-        FftwArray<fftwf_complex> row_in(kRowPitch);
-        FftwArray<float> row_out(kN);
-        const int n[] = {kN};
-        columns = fftwf_plan_many_dft(1, n, kSpectrumRows, spectrum.get(), nullptr, kSpectrumRows, 1, spectrum.get(),
-                                      nullptr, kSpectrumRows, 1, FFTW_BACKWARD, FFTW_ESTIMATE);
-        row = fftwf_plan_dft_c2r_1d(kN, row_in.get(), row_out.get(), FFTW_ESTIMATE);
-        if (!columns || !row) throw std::runtime_error("no Fourier transform plan for the zoom search");
-    }
-    ~NearPlans() {
-        if (columns) fftwf_destroy_plan(columns);
-        if (row) fftwf_destroy_plan(row);
-    }
-    NearPlans(const NearPlans&) = delete;
-    NearPlans& operator=(const NearPlans&) = delete;
-};
-
-const NearPlans& near_plans() {
-    static const NearPlans plans;
-    return plans;
-}
-
-// Cross-correlation c(s) = sum over p of a(p) b(p + s), from the spectra, for the shifts
-// within `reach` blocks: column shift sj (from -reach) is row sj + reach of `w.near`,
-// row shift si its entry si mod 64.
-void cross_correlate(const fftwf_complex* fa, const fftwf_complex* fb, int reach, Work& w) {
-    fftwf_complex* product = w.product.get();
-    for (int k = 0; k < kSpectrumBins; ++k) {
-        const float ar = fa[k][0], ai = fa[k][1], br = fb[k][0], bi = fb[k][1];
-        product[k][0] = ar * br + ai * bi;
-        product[k][1] = ar * bi - ai * br;
-    }
-    const NearPlans& plans = near_plans();
-    fftwf_execute_dft(plans.columns, product, product);
-    for (int sj = -reach; sj <= reach; ++sj) {
-        fftwf_complex* row = w.rows.get() + size_t(sj + reach) * kRowPitch;
-        std::memcpy(row, product + size_t(sj & (kN - 1)) * kSpectrumRows, sizeof(fftwf_complex) * kSpectrumRows);
-        fftwf_execute_dft_c2r(plans.row, row, w.near.get() + size_t(sj + reach) * kN);
     }
 }
 
@@ -402,12 +347,12 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
     int n_top = 0;
     const int reach = std::clamp(int(limits.max_shift / 4.0), 0, kN / 2 - 1);  // blocks
     for (int z = 0; z < kZooms; ++z) {
-        cross_correlate(w.a_spectra.get() + size_t(z) * kSpectrumBins, db.spectrum->get(), reach, w);
+        const float* c = w.near.run(w.a_spectra.get() + size_t(z) * kSpectrumBins, db.spectrum->get(), reach);
         float peak = -1e30f;
         int ti = 0, tj = 0;
         for (int sj = -reach; sj <= reach; ++sj)
             for (int si = -reach; si <= reach; ++si) {
-                const float v = w.near.get()[size_t(sj + reach) * kN + size_t(si & (kN - 1))];
+                const float v = c[size_t(sj + reach) * kN + size_t(si & (kN - 1))];
                 if (v > peak) peak = v, ti = si, tj = sj;
             }
         const double strength = w.a_norms[size_t(z)] > 0 ? peak / w.a_norms[size_t(z)] : 0;
