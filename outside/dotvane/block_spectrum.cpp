@@ -1,4 +1,5 @@
 #include "outside/dotvane/block_spectrum.h"
+#include "outside/dotvane/comparison_scope.h"
 
 #include <algorithm>
 #include <array>
@@ -105,7 +106,9 @@ public:
         const auto found = slot_of_.find(means);
         if (found != slot_of_.end()) {
             const int s = found->second;
-            if (std::memcmp(means_[size_t(s)].data(), means, sizeof(Long) * kBlockMeans) != 0) fill(s, means);
+            if (needs_check(checked_[size_t(s)]) &&
+                std::memcmp(means_[size_t(s)].data(), means, sizeof(Long) * kBlockMeans) != 0)
+                fill(s, means);
             return use(s);
         }
         // The slot handed out last is still in use (A's spectrum while B's is fetched).
@@ -115,6 +118,7 @@ public:
         owner_[size_t(s)] = means;
         slot_of_[means] = s;
         fill(s, means);
+        checked_[size_t(s)] = ComparisonScope::current();
         return use(s);
     }
 
@@ -143,6 +147,7 @@ private:
     std::vector<std::array<Long, kBlockMeans>> means_;
     std::vector<BlockSpectrum> info_;
     std::array<const Long*, kSlots> owner_{};
+    std::array<std::uint64_t, kSlots> checked_{};  // comparison scope of each slot's last check
     std::unordered_map<const Long*, int> slot_of_;
     int next_ = 0;
     int last_ = -1;

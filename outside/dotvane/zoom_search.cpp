@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "outside/dotvane/block_spectrum.h"
+#include "outside/dotvane/comparison_scope.h"
 #include "shared/block_detail.h"
 
 namespace tavrin::fiducial {
@@ -44,6 +45,7 @@ struct Detail {
     // The transform of the detail as B, made when first needed (serial it was made from).
     std::unique_ptr<FftwArray<fftwf_complex>> spectrum;
     std::uint64_t spectrum_serial = 0;
+    std::uint64_t checked = 0;  // comparison scope of the last check against the means
 };
 
 void make_detail(const Long* means, Detail& d) {
@@ -76,7 +78,8 @@ public:
         const auto found = slot_of_.find(means);
         if (found != slot_of_.end()) {
             Detail& d = *slots_[size_t(found->second)];
-            if (std::memcmp(d.means.data(), means, sizeof(Long) * kBlockMeans) != 0) make_detail(means, d);
+            if (needs_check(d.checked) && std::memcmp(d.means.data(), means, sizeof(Long) * kBlockMeans) != 0)
+                make_detail(means, d);
             last_ = found->second;
             return d;
         }
@@ -91,6 +94,7 @@ public:
         slot_of_[means] = s;
         if (!slots_[size_t(s)]) slots_[size_t(s)] = std::make_unique<Detail>();
         make_detail(means, *slots_[size_t(s)]);
+        slots_[size_t(s)]->checked = ComparisonScope::current();
         last_ = s;
         return *slots_[size_t(s)];
     }
@@ -371,13 +375,19 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
             best.transform = top[size_t(k)].second, best.correlation = r;
     }
     if (!best.correlation.valid) return best;
-    // Half-block steps of the shift around the peak's whole block.
+    // Half-block steps of the shift around the peak's whole block. A step back to a
+    // shift measured already cannot win (that shift lost or is the current one), so it
+    // is not measured again.
+    std::array<Point, 9> measured{best.transform.d};
+    int n_measured = 1;
     for (int round = 0; round < 2; ++round) {
         bool moved = false;
         for (const Point step : {Point(2, 0), Point(-2, 0), Point(0, 2), Point(0, -2)}) {
             Affine t = best.transform;
             t.d += step;
             if (std::norm(t.d) > limits.max_shift * limits.max_shift) continue;
+            if (std::find(measured.begin(), measured.begin() + n_measured, t.d) != measured.begin() + n_measured) continue;
+            measured[size_t(n_measured++)] = t.d;
             const DetailCorrelation r = correlate(&da, db, t, kMinZoomPairs, 2);
             if (r.valid && r.r > best.correlation.r) best.transform = t, best.correlation = r, moved = true;
         }
