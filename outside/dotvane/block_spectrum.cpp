@@ -48,14 +48,16 @@ namespace {
 struct NearPlans {
     fftwf_plan columns = nullptr;  // in place: each spectrum bin's inverse down the slow axis
     fftwf_plan row = nullptr;      // one row: half spectrum to 64 values
-    explicit NearPlans(int row_pitch) {
-        FftwArray<fftwf_complex> spectrum(kSpectrumBins);
-        FftwArray<fftwf_complex> row_in(row_pitch);
+    // Rows `pitch` complex values apart; the pitch's spare columns are transformed too
+    // (they hold zeros), which lets the vector code take four columns at a time.
+    explicit NearPlans(int pitch) {
+        FftwArray<fftwf_complex> spectrum(kBlockSide * pitch);
         FftwArray<float> row_out(kBlockSide);
         const int n[] = {kBlockSide};
-        columns = fftwf_plan_many_dft(1, n, kSpectrumRows, spectrum.get(), nullptr, kSpectrumRows, 1, spectrum.get(),
-                                      nullptr, kSpectrumRows, 1, FFTW_BACKWARD, FFTW_ESTIMATE);
-        row = fftwf_plan_dft_c2r_1d(kBlockSide, row_in.get(), row_out.get(), FFTW_ESTIMATE);
+        columns = fftwf_plan_many_dft(1, n, pitch, spectrum.get(), nullptr, pitch, 1, spectrum.get(), nullptr, pitch,
+                                      1, FFTW_BACKWARD, FFTW_ESTIMATE);
+        // Planned on a row that is not the first, aligned as every row is.
+        row = fftwf_plan_dft_c2r_1d(kBlockSide, spectrum.get() + pitch, row_out.get(), FFTW_ESTIMATE);
         if (!columns || !row) throw std::runtime_error("no Fourier transform plan for the near shifts");
     }
     ~NearPlans() {
@@ -156,24 +158,28 @@ static_assert(kSpectrumBins * sizeof(fftwf_complex) % 64 == 0);
 
 }  // namespace
 
-NearCorrelation::NearCorrelation()
-    : product_(kSpectrumBins), rows_(kBlockSide * kRowPitch), out_(kBlockMeans) {}
+NearCorrelation::NearCorrelation() : product_(kBlockSide * kPitch), out_(kBlockMeans) {
+    std::fill(product_.get()[0], product_.get()[0] + 2 * kBlockSide * kPitch, 0.0f);
+}
 
 const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* fb, int reach) {
-    static const NearPlans plans(kRowPitch);
+    static const NearPlans plans(kPitch);
     reach = std::clamp(reach, 0, kBlockSide / 2 - 1);
-    fftwf_complex* product = product_.get();
-    for (int k = 0; k < kSpectrumBins; ++k) {
-        const float ar = fa[k][0], ai = fa[k][1], br = fb[k][0], bi = fb[k][1];
-        product[k][0] = ar * br + ai * bi;
-        product[k][1] = ar * bi - ai * br;
+    for (int j = 0; j < kBlockSide; ++j) {
+        const fftwf_complex* a = fa + size_t(j) * kSpectrumRows;
+        const fftwf_complex* b = fb + size_t(j) * kSpectrumRows;
+        fftwf_complex* product = product_.get() + size_t(j) * kPitch;
+        for (int k = 0; k < kSpectrumRows; ++k) {
+            const float ar = a[k][0], ai = a[k][1], br = b[k][0], bi = b[k][1];
+            product[k][0] = ar * br + ai * bi;
+            product[k][1] = ar * bi - ai * br;
+        }
     }
-    fftwf_execute_dft(plans.columns, product, product);
-    for (int sj = -reach; sj <= reach; ++sj) {
-        fftwf_complex* row = rows_.get() + size_t(sj + reach) * kRowPitch;
-        std::memcpy(row, product + size_t(sj & (kBlockSide - 1)) * kSpectrumRows, sizeof(fftwf_complex) * kSpectrumRows);
-        fftwf_execute_dft_c2r(plans.row, row, out_.get() + size_t(sj + reach) * kBlockSide);
-    }
+    fftwf_execute_dft(plans.columns, product_.get(), product_.get());
+    // Each row is read once, so the inverse may use it up.
+    for (int sj = -reach; sj <= reach; ++sj)
+        fftwf_execute_dft_c2r(plans.row, product_.get() + size_t(sj & (kBlockSide - 1)) * kPitch,
+                              out_.get() + size_t(sj + reach) * kBlockSide);
     return out_.get();
 }
 

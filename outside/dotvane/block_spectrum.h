@@ -55,9 +55,8 @@ public:
     const float* run(const fftwf_complex* fa, const fftwf_complex* fb, int reach);
 
 private:
-    static constexpr int kRowPitch = 36;  // complex values a row takes: 33, kept 32-byte aligned
+    static constexpr int kPitch = 36;  // complex values a row of the product takes: 33, kept 32-byte aligned
     FftwArray<fftwf_complex> product_;
-    FftwArray<fftwf_complex> rows_;
     FftwArray<float> out_;
 };
 
