@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -67,6 +68,22 @@ struct NearPlans {
     NearPlans(const NearPlans&) = delete;
     NearPlans& operator=(const NearPlans&) = delete;
 };
+
+// conj(a[k]) b[k] for k = 0, 1, .. four at a time, as the plain loop computes them:
+// (ar br + ai bi, ar bi - ai br), the sum taken as ar br - (-ai bi). Returns the first
+// k left over.
+__attribute__((target("avx"))) int conjugate_products_avx(const fftwf_complex* a, const fftwf_complex* b, int n,
+                                                          fftwf_complex* out) {
+    const __m256 negate = _mm256_set1_ps(-0.0f);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256 va = _mm256_loadu_ps(a[k]), vb = _mm256_loadu_ps(b[k]);
+        const __m256 p1 = _mm256_mul_ps(_mm256_moveldup_ps(va), vb);  // ar br, ar bi
+        const __m256 p2 = _mm256_mul_ps(_mm256_movehdup_ps(va), _mm256_permute_ps(vb, _MM_SHUFFLE(2, 3, 0, 1)));  // ai bi, ai br
+        _mm256_storeu_ps(out[k], _mm256_addsub_ps(p1, _mm256_xor_ps(p2, negate)));
+    }
+    return k;
+}
 
 bool open(Long v) { return std::uint32_t(v) < std::uint32_t(kMaskedBlock); }
 
@@ -140,6 +157,7 @@ private:
         BlockSpectrum& info = info_[size_t(s)];
         info.spectrum = spectrum;
         info.sum_squares = mean_free_blocks(means, work_.get());
+        info.serial = ++made_;
         fftwf_execute_dft_r2c(spectrum_plans().forward, work_.get(), spectrum);
         info.direction = spectral_direction(spectrum);
     }
@@ -149,7 +167,8 @@ private:
     std::vector<std::array<Long, kBlockMeans>> means_;
     std::vector<BlockSpectrum> info_;
     std::array<const Long*, kSlots> owner_{};
-    std::array<std::uint64_t, kSlots> checked_{};  // comparison scope of each slot's last check
+    std::array<std::uint64_t, kSlots> checked_{};
+    std::uint64_t made_ = 0;  // comparison scope of each slot's last check
     std::unordered_map<const Long*, int> slot_of_;
     int next_ = 0;
     int last_ = -1;
@@ -165,11 +184,13 @@ NearCorrelation::NearCorrelation() : product_(kBlockSide * kPitch), out_(kBlockM
 const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* fb, int reach) {
     static const NearPlans plans(kPitch);
     reach = std::clamp(reach, 0, kBlockSide / 2 - 1);
+    static const bool avx = __builtin_cpu_supports("avx");
     for (int j = 0; j < kBlockSide; ++j) {
         const fftwf_complex* a = fa + size_t(j) * kSpectrumRows;
         const fftwf_complex* b = fb + size_t(j) * kSpectrumRows;
         fftwf_complex* product = product_.get() + size_t(j) * kPitch;
-        for (int k = 0; k < kSpectrumRows; ++k) {
+        int k = avx ? conjugate_products_avx(a, b, kSpectrumRows, product) : 0;
+        for (; k < kSpectrumRows; ++k) {
             const float ar = a[k][0], ai = a[k][1], br = b[k][0], bi = b[k][1];
             product[k][0] = ar * br + ai * bi;
             product[k][1] = ar * bi - ai * br;

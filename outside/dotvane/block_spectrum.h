@@ -5,6 +5,7 @@
 // Block means are held column after column, (a-1) + 64*(b-1), which is the row-major
 // layout of a 64 by 64 array indexed [column][row]: the transforms take them as they
 // are, and the halved dimension of a spectrum is the row frequency.
+#include <cstdint>
 #include <fftw3.h>
 
 #include "outside/dotvane/fiducial_layout.h"
@@ -79,6 +80,7 @@ struct BlockSpectrum {
     const fftwf_complex* spectrum = nullptr;  // kSpectrumBins
     double sum_squares = 0;                    // of the mean-free blocks; 0: nothing to compare
     Direction direction;
+    std::uint64_t serial = 0;  // counts the spectra this thread made: what is made from one stays current while it holds
 };
 
 // The spectrum of the block means at `means`. A batch compares every extract with a

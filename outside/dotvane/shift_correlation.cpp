@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "outside/dotvane/block_spectrum.h"
@@ -21,19 +22,26 @@ constexpr int kFramedSide = kN + 2 * kFrame;
 // Work arrays of one thread.
 struct Work {
     std::array<float, kFramedSide * kFramedSide> framed{};  // the frame stays zero
+    std::uint64_t framed_serial = 0;  // of A's spectrum, whose mean-free blocks are framed
     FftwArray<float> a{kBlockMeans};
     FftwArray<float> turned{kBlockMeans};
     FftwArray<fftwf_complex> fa{kSpectrumBins};
     NearCorrelation near;
 };
 
-// A carried by a turn and zoom `m` about the grid centre: out(p) = in(c + (p - c) / m),
-// bilinear, zero off the grid. Returns the sum of squares. The source is read through
-// a framed copy, so the loop needs no bounds tests.
-double turn_and_zoom(const float* in, Point m, std::array<float, kFramedSide * kFramedSide>& framed, float* out) {
+// A mean-free copy of A's blocks inside a frame of zeros, so that the turn and zoom
+// below needs no bounds tests.
+void frame(const Long* means, float* scratch, std::array<float, kFramedSide * kFramedSide>& framed) {
     constexpr int kSide = kFramedSide;
+    mean_free_blocks(means, scratch);
     for (int col = 0; col < kN; ++col)
-        std::copy(in + kN * col, in + kN * (col + 1), framed.begin() + (kFrame + (col + kFrame) * kSide));
+        std::copy(scratch + kN * col, scratch + kN * (col + 1), framed.begin() + (kFrame + (col + kFrame) * kSide));
+}
+
+// A carried by a turn and zoom `m` about the grid centre: out(p) = in(c + (p - c) / m),
+// bilinear, zero off the grid, read from its framed copy. Returns the sum of squares.
+double turn_and_zoom(const std::array<float, kFramedSide * kFramedSide>& framed, Point m, float* out) {
+    constexpr int kSide = kFramedSide;
     const Point inv = quotient(Point(1, 0), m);
     double ss = 0;
     for (int col = 0; col < kN; ++col) {
@@ -122,8 +130,12 @@ BlockProposals block_proposals(const ExtractView& a, const ExtractView& b, const
     if (turn <= -std::numbers::pi / 2) turn += std::numbers::pi;
     const Point m = std::polar(da.frequency / db.frequency, turn);
     if (!within_limits(Similarity{m, Point(0, 0)}, limits) || std::abs(m - Point(1, 0)) < kWorthTurning) return out;
-    mean_free_blocks(a.block_means, work.a.get());
-    const double ss_turned = turn_and_zoom(work.a.get(), m, work.framed, work.turned.get());
+    // A batch turns one A towards many B.
+    if (work.framed_serial != sa.serial) {
+        frame(a.block_means, work.a.get(), work.framed);
+        work.framed_serial = sa.serial;
+    }
+    const double ss_turned = turn_and_zoom(work.framed, m, work.turned.get());
     if (ss_turned <= 0) return out;
     fftwf_execute_dft_r2c(spectrum_plans().forward, work.turned.get(), work.fa.get());
     add_peaks(work.near.run(work.fa.get(), sb.spectrum, rows_read(reach)), std::sqrt(ss_turned * sb.sum_squares), reach, m, limits, 1, out);
