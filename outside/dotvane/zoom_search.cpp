@@ -114,6 +114,7 @@ inline int at(int i, int j) { return i + kN * j; }
 // A against many B; B's spectrum stays with its detail), and the scratch of the search.
 struct Work {
     FftwArray<float> real{kBlockMeans};
+    FftwArray<fftwf_complex> rows{kSpectrumBins};  // A's columns transformed, for the zooms
     NearCorrelation near;
     FftwArray<fftwf_complex> a_spectra{kZooms * kSpectrumBins};
     std::array<double, kZooms> a_norms{};  // root sum of squares of each zoomed A
@@ -128,22 +129,66 @@ DetailCache& detail_cache() {
     return *cache;
 }
 
-// A's detail carried by a zoom about the grid centre: out(p) = in(c + (p - c) / zoom),
-// bilinear over open blocks, zero elsewhere.
-void zoomed(const Detail& a, double row_zoom, double col_zoom, float* out) {
-    for (int j = 0; j < kN; ++j) {
-        const double sj = kCentre + (j - kCentre) / col_zoom;
-        for (int i = 0; i < kN; ++i) {
-            const double si = kCentre + (i - kCentre) / row_zoom;
-            float v = 0;
-            if (si >= 0 && sj >= 0 && si < kN - 1 && sj < kN - 1) {
-                const int i0 = int(si), j0 = int(sj);
-                const float fi = float(si - i0), fj = float(sj - j0);
-                const float* p = a.value.data() + at(i0, j0);
-                v = (1 - fj) * ((1 - fi) * p[0] + fi * p[1]) + fj * ((1 - fi) * p[kN] + fi * p[kN + 1]);
+// The spectra of A's detail under the zooms across the body, out(i, j) = in(i, c + (j - c)
+// / zoom), linear between A's columns, zero where that falls off the grid and on the last
+// row (as a bilinear read there would). The zoom mixes whole columns and the transform
+// along a column is linear, so the columns' transforms are made once and mixed per zoom;
+// only the transforms across the columns are made per zoom. Each zoom's root sum of
+// squares (Parseval) goes to `norms`.
+struct ZoomPlans {
+    fftwf_plan rows = nullptr;     // each column of blocks: 64 values -> half spectrum (33)
+    fftwf_plan columns = nullptr;  // in place: each bin across the columns
+    ZoomPlans() {
+        FftwArray<float> real(kBlockMeans);
+        FftwArray<fftwf_complex> spectrum(kSpectrumBins);
+        const int n[] = {kN};
+        rows = fftwf_plan_many_dft_r2c(1, n, kN, real.get(), nullptr, 1, kN, spectrum.get(), nullptr, 1,
+                                       kSpectrumRows, FFTW_ESTIMATE);
+        columns = fftwf_plan_many_dft(1, n, kSpectrumRows, spectrum.get(), nullptr, kSpectrumRows, 1, spectrum.get(),
+                                      nullptr, kSpectrumRows, 1, FFTW_FORWARD, FFTW_ESTIMATE);
+        if (!rows || !columns) throw std::runtime_error("no Fourier transform plan for the zoom search");
+    }
+    ~ZoomPlans() {
+        if (rows) fftwf_destroy_plan(rows);
+        if (columns) fftwf_destroy_plan(columns);
+    }
+    ZoomPlans(const ZoomPlans&) = delete;
+    ZoomPlans& operator=(const ZoomPlans&) = delete;
+};
+
+static_assert(kRowZooms.size() == 1 && kRowZooms[0] == 1.0, "zoomed_spectra zooms across the body only");
+
+void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_complex* spectra, double* norms) {
+    static const ZoomPlans plans;
+    std::copy(a.value.begin(), a.value.begin() + kBlockMeans, real);
+    for (int j = 0; j < kN; ++j) real[at(kN - 1, j)] = 0;
+    fftwf_execute_dft_r2c(plans.rows, real, rows);
+    for (int z = 0; z < kZooms; ++z) {
+        const double col_zoom = kColZooms[size_t(z) % kColZooms.size()];
+        fftwf_complex* out = spectra + size_t(z) * kSpectrumBins;
+        for (int j = 0; j < kN; ++j) {
+            fftwf_complex* o = out + size_t(j) * kSpectrumRows;
+            const double sj = kCentre + (j - kCentre) / col_zoom;
+            if (!(sj >= 0 && sj < kN - 1)) {
+                std::fill(o[0], o[0] + 2 * kSpectrumRows, 0.0f);
+                continue;
             }
-            out[at(i, j)] = v;
+            const int j0 = int(sj);
+            const float fj = float(sj - j0);
+            const float* p = rows[size_t(j0) * kSpectrumRows];
+            const float* q = rows[size_t(j0 + 1) * kSpectrumRows];
+            for (int k = 0; k < 2 * kSpectrumRows; ++k) o[0][k] = (1 - fj) * p[k] + fj * q[k];
         }
+        fftwf_execute_dft(plans.columns, out, out);
+        // Bins 0 and 32 along a column stand for themselves, the others for a pair.
+        double ss = 0;
+        for (int j = 0; j < kN; ++j)
+            for (int k = 0; k < kSpectrumRows; ++k) {
+                const fftwf_complex& v = out[size_t(j) * kSpectrumRows + size_t(k)];
+                const double power = double(v[0]) * v[0] + double(v[1]) * v[1];
+                ss += (k == 0 || k == kSpectrumRows - 1) ? power : 2 * power;
+            }
+        norms[z] = std::sqrt(ss / kBlockMeans);
     }
 }
 
@@ -431,13 +476,7 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
     // A's slot stays while B's is fetched (DetailCache keeps the last one handed out).
     const Detail& da = detail_cache().get(a.block_means);
     if (w.a_serial != da.serial) {
-        for (int z = 0; z < kZooms; ++z) {
-            zoomed(da, kRowZooms[size_t(z) / kColZooms.size()], kColZooms[size_t(z) % kColZooms.size()], w.real.get());
-            double ss = 0;
-            for (int k = 0; k < kBlockMeans; ++k) ss += double(w.real.get()[k]) * w.real.get()[k];
-            w.a_norms[size_t(z)] = std::sqrt(ss);
-            fftwf_execute_dft_r2c(spectrum_plans().forward, w.real.get(), w.a_spectra.get() + size_t(z) * kSpectrumBins);
-        }
+        zoomed_spectra(da, w.real.get(), w.rows.get(), w.a_spectra.get(), w.a_norms.data());
         w.a_serial = da.serial;
     }
     // B's transform stays with its detail: a batch brings each B back for every A.
