@@ -22,18 +22,27 @@ FftwArray<T>::FftwArray(int n) : p_(static_cast<T*>(fftwf_malloc(sizeof(T) * siz
 template class FftwArray<float>;
 template class FftwArray<fftwf_complex>;
 
-// Planned by estimate: a measured plan is chosen by timing, so another run (or a busy
-// machine) may pick another algorithm with other rounding, and the same pair would
-// score differently from run to run.
 SpectrumPlans::SpectrumPlans() {
     FftwArray<float> real(kBlockMeans);
-    FftwArray<fftwf_complex> complex(kSpectrumBins);
+    FftwArray<fftwf_complex> complex(kBlockSide * kNearPitch);
+    FftwArray<float> row_out(kBlockSide);
+    const int n[] = {kBlockSide};
     forward = fftwf_plan_dft_r2c_2d(kBlockSide, kBlockSide, real.get(), complex.get(), FFTW_ESTIMATE);
-    if (!forward) throw std::runtime_error("no Fourier transform plan for the block means");
+    columns_forward = fftwf_plan_many_dft_r2c(1, n, kBlockSide, real.get(), nullptr, 1, kBlockSide, complex.get(),
+                                              nullptr, 1, kSpectrumRows, FFTW_ESTIMATE);
+    across_forward = fftwf_plan_many_dft(1, n, kSpectrumRows, complex.get(), nullptr, kSpectrumRows, 1, complex.get(),
+                                         nullptr, kSpectrumRows, 1, FFTW_FORWARD, FFTW_ESTIMATE);
+    across_inverse = fftwf_plan_many_dft(1, n, kNearPitch, complex.get(), nullptr, kNearPitch, 1, complex.get(), nullptr,
+                                         kNearPitch, 1, FFTW_BACKWARD, FFTW_ESTIMATE);
+    // Planned on a row that is not the first, aligned as every row is.
+    row_inverse = fftwf_plan_dft_c2r_1d(kBlockSide, complex.get() + kNearPitch, row_out.get(), FFTW_ESTIMATE);
+    if (!forward || !columns_forward || !across_forward || !across_inverse || !row_inverse)
+        throw std::runtime_error("no Fourier transform plan for the block means");
 }
 
 SpectrumPlans::~SpectrumPlans() {
-    if (forward) fftwf_destroy_plan(forward);
+    for (fftwf_plan p : {forward, columns_forward, across_forward, across_inverse, row_inverse})
+        if (p) fftwf_destroy_plan(p);
 }
 
 const SpectrumPlans& spectrum_plans() {
@@ -42,32 +51,6 @@ const SpectrumPlans& spectrum_plans() {
 }
 
 namespace {
-
-// The plans of NearCorrelation. Made once, shared by all threads (executing a plan is
-// safe on several threads, making one is not), and planned by estimate like the
-// others.
-struct NearPlans {
-    fftwf_plan columns = nullptr;  // in place: each spectrum bin's inverse down the slow axis
-    fftwf_plan row = nullptr;      // one row: half spectrum to 64 values
-    // Rows `pitch` complex values apart; the pitch's spare columns are transformed too
-    // (they hold zeros), which lets the vector code take four columns at a time.
-    explicit NearPlans(int pitch) {
-        FftwArray<fftwf_complex> spectrum(kBlockSide * pitch);
-        FftwArray<float> row_out(kBlockSide);
-        const int n[] = {kBlockSide};
-        columns = fftwf_plan_many_dft(1, n, pitch, spectrum.get(), nullptr, pitch, 1, spectrum.get(), nullptr, pitch,
-                                      1, FFTW_BACKWARD, FFTW_ESTIMATE);
-        // Planned on a row that is not the first, aligned as every row is.
-        row = fftwf_plan_dft_c2r_1d(kBlockSide, spectrum.get() + pitch, row_out.get(), FFTW_ESTIMATE);
-        if (!columns || !row) throw std::runtime_error("no Fourier transform plan for the near shifts");
-    }
-    ~NearPlans() {
-        if (columns) fftwf_destroy_plan(columns);
-        if (row) fftwf_destroy_plan(row);
-    }
-    NearPlans(const NearPlans&) = delete;
-    NearPlans& operator=(const NearPlans&) = delete;
-};
 
 // conj(a[k]) b[k] for k = 0, 1, .. four at a time, as the plain loop computes them:
 // (ar br + ai bi, ar bi - ai br), the sum taken as ar br - (-ai bi). Returns the first
@@ -177,18 +160,18 @@ static_assert(kSpectrumBins * sizeof(fftwf_complex) % 64 == 0);
 
 }  // namespace
 
-NearCorrelation::NearCorrelation() : product_(kBlockSide * kPitch), out_(kBlockMeans) {
-    std::fill(product_.get()[0], product_.get()[0] + 2 * kBlockSide * kPitch, 0.0f);
+NearCorrelation::NearCorrelation() : product_(kBlockSide * kNearPitch), out_(kBlockMeans) {
+    std::fill(product_.get()[0], product_.get()[0] + 2 * kBlockSide * kNearPitch, 0.0f);
 }
 
 const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* fb, int reach) {
-    static const NearPlans plans(kPitch);
+    const SpectrumPlans& plans = spectrum_plans();
     reach = std::clamp(reach, 0, kBlockSide / 2 - 1);
     static const bool avx = __builtin_cpu_supports("avx");
     for (int j = 0; j < kBlockSide; ++j) {
         const fftwf_complex* a = fa + size_t(j) * kSpectrumRows;
         const fftwf_complex* b = fb + size_t(j) * kSpectrumRows;
-        fftwf_complex* product = product_.get() + size_t(j) * kPitch;
+        fftwf_complex* product = product_.get() + size_t(j) * kNearPitch;
         int k = avx ? conjugate_products_avx(a, b, kSpectrumRows, product) : 0;
         for (; k < kSpectrumRows; ++k) {
             const float ar = a[k][0], ai = a[k][1], br = b[k][0], bi = b[k][1];
@@ -196,10 +179,10 @@ const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* 
             product[k][1] = ar * bi - ai * br;
         }
     }
-    fftwf_execute_dft(plans.columns, product_.get(), product_.get());
+    fftwf_execute_dft(plans.across_inverse, product_.get(), product_.get());
     // Each row is read once, so the inverse may use it up.
     for (int sj = -reach; sj <= reach; ++sj)
-        fftwf_execute_dft_c2r(plans.row, product_.get() + size_t(sj & (kBlockSide - 1)) * kPitch,
+        fftwf_execute_dft_c2r(plans.row_inverse, product_.get() + size_t(sj & (kBlockSide - 1)) * kNearPitch,
                               out_.get() + size_t(sj + reach) * kBlockSide);
     return out_.get();
 }

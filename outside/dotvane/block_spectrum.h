@@ -15,16 +15,26 @@ namespace tavrin::fiducial {
 inline constexpr int kSpectrumRows = kBlockSide / 2 + 1;  // complex rows of a real transform
 inline constexpr int kSpectrumBins = kBlockSide * kSpectrumRows;
 
-// The forward plan, made once on first use; the planner runs inside that
-// initialisation only, so it never runs on two threads at once. A plan may be executed
-// on any thread, on arrays from fftwf_malloc. (Inverses: NearCorrelation.)
+// Every single-precision plan of the comparators, made together once on first use: the
+// planner runs inside that one initialisation only, so it never runs on two threads at
+// once. A plan may be executed on any thread, on arrays from fftwf_malloc aligned as
+// those it was made on. All are planned by estimate: a measured plan is chosen by
+// timing, so another run (or a busy machine) may pick another algorithm with other
+// rounding, and the same pair would score differently from run to run.
 struct SpectrumPlans {
-    fftwf_plan forward = nullptr;  // 64 by 64 real -> half spectrum
+    fftwf_plan forward = nullptr;         // 64 by 64 real -> half spectrum
+    fftwf_plan columns_forward = nullptr; // 64 columns of 64 real -> 64 half spectra (33), kSpectrumRows apart
+    fftwf_plan across_forward = nullptr;  // in place, rows kSpectrumRows apart: each bin across the columns
+    fftwf_plan across_inverse = nullptr;  // NearCorrelation: the same backward, rows kNearPitch apart
+    fftwf_plan row_inverse = nullptr;     // NearCorrelation: one row, half spectrum -> 64 values
     SpectrumPlans();
     ~SpectrumPlans();
     SpectrumPlans(const SpectrumPlans&) = delete;
     SpectrumPlans& operator=(const SpectrumPlans&) = delete;
 };
+// Rows of NearCorrelation's product: 33 complex values padded to 36, kept 32-byte aligned
+// (the padding columns hold zeros and let the vector code take four columns at a time).
+inline constexpr int kNearPitch = 36;
 const SpectrumPlans& spectrum_plans();
 
 // An array from fftwf_malloc (aligned as the plans expect), freed with it.
@@ -56,7 +66,6 @@ public:
     const float* run(const fftwf_complex* fa, const fftwf_complex* fb, int reach);
 
 private:
-    static constexpr int kPitch = 36;  // complex values a row of the product takes: 33, kept 32-byte aligned
     FftwArray<fftwf_complex> product_;
     FftwArray<float> out_;
 };

@@ -44,34 +44,13 @@ struct Work {
 // along a column is linear, so the columns' transforms are made once and mixed per zoom;
 // only the transforms across the columns are made per zoom. Each zoom's root sum of
 // squares (Parseval) goes to `norms`.
-struct ZoomPlans {
-    fftwf_plan rows = nullptr;     // each column of blocks: 64 values -> half spectrum (33)
-    fftwf_plan columns = nullptr;  // in place: each bin across the columns
-    ZoomPlans() {
-        FftwArray<float> real(kBlockMeans);
-        FftwArray<fftwf_complex> spectrum(kSpectrumBins);
-        const int n[] = {kN};
-        rows = fftwf_plan_many_dft_r2c(1, n, kN, real.get(), nullptr, 1, kN, spectrum.get(), nullptr, 1,
-                                       kSpectrumRows, FFTW_ESTIMATE);
-        columns = fftwf_plan_many_dft(1, n, kSpectrumRows, spectrum.get(), nullptr, kSpectrumRows, 1, spectrum.get(),
-                                      nullptr, kSpectrumRows, 1, FFTW_FORWARD, FFTW_ESTIMATE);
-        if (!rows || !columns) throw std::runtime_error("no Fourier transform plan for the zoom search");
-    }
-    ~ZoomPlans() {
-        if (rows) fftwf_destroy_plan(rows);
-        if (columns) fftwf_destroy_plan(columns);
-    }
-    ZoomPlans(const ZoomPlans&) = delete;
-    ZoomPlans& operator=(const ZoomPlans&) = delete;
-};
-
 static_assert(kRowZooms.size() == 1 && kRowZooms[0] == 1.0, "zoomed_spectra zooms across the body only");
 
 void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_complex* spectra, double* norms) {
-    static const ZoomPlans plans;
+    const SpectrumPlans& plans = spectrum_plans();
     std::copy(a.value.begin(), a.value.begin() + kBlockMeans, real);
     for (int j = 0; j < kN; ++j) real[at(kN - 1, j)] = 0;
-    fftwf_execute_dft_r2c(plans.rows, real, rows);
+    fftwf_execute_dft_r2c(plans.columns_forward, real, rows);
     for (int z = 0; z < kZooms; ++z) {
         const double col_zoom = kColZooms[size_t(z) % kColZooms.size()];
         fftwf_complex* out = spectra + size_t(z) * kSpectrumBins;
@@ -88,7 +67,7 @@ void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_com
             const float* q = rows[size_t(j0 + 1) * kSpectrumRows];
             for (int k = 0; k < 2 * kSpectrumRows; ++k) o[0][k] = (1 - fj) * p[k] + fj * q[k];
         }
-        fftwf_execute_dft(plans.columns, out, out);
+        fftwf_execute_dft(plans.across_forward, out, out);
         // Bins 0 and 32 along a column stand for themselves, the others for a pair.
         double ss = 0;
         for (int j = 0; j < kN; ++j)
