@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <immintrin.h>
 
 namespace tavrin::fiducial {
 
@@ -41,6 +42,82 @@ void narrow(int& k_lo, int& k_hi, std::int64_t p0, std::int64_t d, std::int64_t 
     k_hi = int(std::min<std::int64_t>(k_hi, last));
 }
 
+
+bool has_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// Sums of a run of block pairs; integers, so any order of adding gives the same.
+struct Sums8 {
+    std::int64_t x = 0, y = 0, xx = 0, yy = 0, xy = 0;
+    int n = 0;
+};
+
+// Eight steps at a time of the loop in block_correlation (AVX2: B's four neighbours
+// gathered, the bilinear mean in 32 bits, the squares and products in 64). Positions
+// are in range for every step from k to k_hi, so they fit 32 bits. Returns the first
+// step left for the plain loop.
+__attribute__((target("avx2"))) int add_run_avx2(const Long* a_col, const Long* bm, int stride, int k, int k_hi,
+                                                 std::int64_t pr, std::int64_t pc, std::int64_t di_r,
+                                                 std::int64_t di_c, Sums8& out) {
+    static_assert(sizeof(Long) == 4);
+    if (k_hi - k + 1 < 8) return k;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vr = _mm256_add_epi32(_mm256_set1_epi32(int(pr)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(di_r))));
+    __m256i vc = _mm256_add_epi32(_mm256_set1_epi32(int(pc)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(di_c))));
+    const __m256i step_r = _mm256_set1_epi32(int(8 * di_r)), step_c = _mm256_set1_epi32(int(8 * di_c));
+    __m256i a_index = _mm256_mullo_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(k)), _mm256_set1_epi32(stride));
+    const __m256i a_step = _mm256_set1_epi32(8 * stride);
+    const __m256i c255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256), c254 = _mm256_set1_epi32(254);
+    const __m256i base = _mm256_set1_epi32(-1 - kBlockSide);  // (a0 - 1) + 64 (b0 - 1)
+    const int* b_ints = reinterpret_cast<const int*>(bm);
+    const int* a_ints = reinterpret_cast<const int*>(a_col);
+    __m256i sx = _mm256_setzero_si256(), sxx = sx, n = sx;
+    __m256i sy = sx, syy = sx, sxy = sx;  // four 64-bit sums each
+    for (; k + 7 <= k_hi; k += 8) {
+        const __m256i a0 = _mm256_srai_epi32(vr, kFrac), b0 = _mm256_srai_epi32(vc, kFrac);
+        const __m256i wa = _mm256_and_si256(_mm256_srai_epi32(vr, kFrac - 8), c255);
+        const __m256i wb = _mm256_and_si256(_mm256_srai_epi32(vc, kFrac - 8), c255);
+        const __m256i at = _mm256_add_epi32(_mm256_add_epi32(a0, _mm256_slli_epi32(b0, 6)), base);
+        const __m256i v00 = _mm256_i32gather_epi32(b_ints, at, 4);
+        const __m256i v10 = _mm256_i32gather_epi32(b_ints + 1, at, 4);
+        const __m256i v01 = _mm256_i32gather_epi32(b_ints + kBlockSide, at, 4);
+        const __m256i v11 = _mm256_i32gather_epi32(b_ints + kBlockSide + 1, at, 4);
+        const __m256i x = _mm256_i32gather_epi32(a_ints, a_index, 4);
+        // All five open: the largest, as unsigned, is at most 254.
+        const __m256i top = _mm256_max_epu32(_mm256_max_epu32(_mm256_max_epu32(x, v00), _mm256_max_epu32(v10, v01)), v11);
+        const __m256i counts = _mm256_cmpeq_epi32(_mm256_max_epu32(top, c254), c254);
+        const __m256i ra = _mm256_sub_epi32(c256, wa), rb = _mm256_sub_epi32(c256, wb);
+        const __m256i left = _mm256_add_epi32(_mm256_mullo_epi32(rb, v00), _mm256_mullo_epi32(wb, v01));
+        const __m256i right = _mm256_add_epi32(_mm256_mullo_epi32(rb, v10), _mm256_mullo_epi32(wb, v11));
+        const __m256i y = _mm256_and_si256(counts, _mm256_add_epi32(_mm256_mullo_epi32(ra, left), _mm256_mullo_epi32(wa, right)));
+        const __m256i xv = _mm256_and_si256(counts, x);
+        sx = _mm256_add_epi32(sx, xv);
+        sxx = _mm256_add_epi32(sxx, _mm256_mullo_epi32(xv, xv));
+        n = _mm256_sub_epi32(n, counts);
+        // 64-bit: even lanes, then odd lanes moved down.
+        const __m256i y_odd = _mm256_srli_epi64(y, 32), x_odd = _mm256_srli_epi64(xv, 32);
+        const __m256i low32 = _mm256_set1_epi64x(0xffffffff);
+        sy = _mm256_add_epi64(sy, _mm256_add_epi64(_mm256_and_si256(y, low32), y_odd));
+        syy = _mm256_add_epi64(syy, _mm256_add_epi64(_mm256_mul_epu32(y, y), _mm256_mul_epu32(y_odd, y_odd)));
+        sxy = _mm256_add_epi64(sxy, _mm256_add_epi64(_mm256_mul_epu32(xv, y), _mm256_mul_epu32(x_odd, y_odd)));
+        vr = _mm256_add_epi32(vr, step_r);
+        vc = _mm256_add_epi32(vc, step_c);
+        a_index = _mm256_add_epi32(a_index, a_step);
+    }
+    alignas(32) std::int32_t i32[3][8];
+    alignas(32) std::int64_t i64[3][4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i32[0]), sx);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i32[1]), sxx);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i32[2]), n);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i64[0]), sy);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i64[1]), syy);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i64[2]), sxy);
+    for (int l = 0; l < 8; ++l) out.x += i32[0][l], out.xx += i32[1][l], out.n += i32[2][l];
+    for (int l = 0; l < 4; ++l) out.y += i64[0][l], out.yy += i64[1][l], out.xy += i64[2][l];
+    return k;
+}
 }  // namespace
 
 BlockCorrelation block_correlation(const ExtractView& a, const ExtractView& b, const Similarity& t, int stride) {
@@ -60,6 +137,7 @@ BlockCorrelation block_correlation(const ExtractView& a, const ExtractView& b, c
     std::int64_t sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     int n = 0;
     const Long* bm = b.block_means;
+    const bool avx2 = has_avx2();
     // Block columns outer, rows inner: both arguments hold a block column contiguously.
     for (int j = 1; j <= kBlockSide; j += stride) {
         const Point start = origin + step_i + double(j) * step_j;
@@ -70,7 +148,14 @@ BlockCorrelation block_correlation(const ExtractView& a, const ExtractView& b, c
         narrow(k_lo, k_hi, pc0, di_c, lo, hi);
         std::int64_t pr = pr0 + k_lo * di_r, pc = pc0 + k_lo * di_c;
         const Long* a_col = a.block_means + kBlockSide * (j - 1);
-        for (int k = k_lo; k <= k_hi; ++k, pr += di_r, pc += di_c) {
+        int k = k_lo;
+        if (avx2) {
+            Sums8 s8;
+            k = add_run_avx2(a_col, bm, stride, k, k_hi, pr, pc, di_r, di_c, s8);
+            sx += s8.x, sy += s8.y, sxx += s8.xx, syy += s8.yy, sxy += s8.xy, n += s8.n;
+            pr = pr0 + k * di_r, pc = pc0 + k * di_c;
+        }
+        for (; k <= k_hi; ++k, pr += di_r, pc += di_c) {
             const std::int64_t a0 = pr >> kFrac, b0 = pc >> kFrac;
             const std::int32_t wa = std::int32_t(pr >> (kFrac - 8)) & 255, wb = std::int32_t(pc >> (kFrac - 8)) & 255;
             const Long* q = bm + (a0 - 1) + kBlockSide * (b0 - 1);

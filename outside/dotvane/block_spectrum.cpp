@@ -1,10 +1,12 @@
 #include "outside/dotvane/block_spectrum.h"
+#include "outside/dotvane/comparison_scope.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -22,15 +24,25 @@ template class FftwArray<fftwf_complex>;
 
 SpectrumPlans::SpectrumPlans() {
     FftwArray<float> real(kBlockMeans);
-    FftwArray<fftwf_complex> complex(kSpectrumBins);
-    forward = fftwf_plan_dft_r2c_2d(kBlockSide, kBlockSide, real.get(), complex.get(), FFTW_MEASURE);
-    inverse = fftwf_plan_dft_c2r_2d(kBlockSide, kBlockSide, complex.get(), real.get(), FFTW_MEASURE);
-    if (!forward || !inverse) throw std::runtime_error("no Fourier transform plan for the block means");
+    FftwArray<fftwf_complex> complex(kBlockSide * kNearPitch);
+    FftwArray<float> row_out(kBlockSide);
+    const int n[] = {kBlockSide};
+    forward = fftwf_plan_dft_r2c_2d(kBlockSide, kBlockSide, real.get(), complex.get(), FFTW_ESTIMATE);
+    columns_forward = fftwf_plan_many_dft_r2c(1, n, kBlockSide, real.get(), nullptr, 1, kBlockSide, complex.get(),
+                                              nullptr, 1, kSpectrumRows, FFTW_ESTIMATE);
+    across_forward = fftwf_plan_many_dft(1, n, kSpectrumRows, complex.get(), nullptr, kSpectrumRows, 1, complex.get(),
+                                         nullptr, kSpectrumRows, 1, FFTW_FORWARD, FFTW_ESTIMATE);
+    across_inverse = fftwf_plan_many_dft(1, n, kNearPitch, complex.get(), nullptr, kNearPitch, 1, complex.get(), nullptr,
+                                         kNearPitch, 1, FFTW_BACKWARD, FFTW_ESTIMATE);
+    // Planned on a row that is not the first, aligned as every row is.
+    row_inverse = fftwf_plan_dft_c2r_1d(kBlockSide, complex.get() + kNearPitch, row_out.get(), FFTW_ESTIMATE);
+    if (!forward || !columns_forward || !across_forward || !across_inverse || !row_inverse)
+        throw std::runtime_error("no Fourier transform plan for the block means");
 }
 
 SpectrumPlans::~SpectrumPlans() {
-    if (forward) fftwf_destroy_plan(forward);
-    if (inverse) fftwf_destroy_plan(inverse);
+    for (fftwf_plan p : {forward, columns_forward, across_forward, across_inverse, row_inverse})
+        if (p) fftwf_destroy_plan(p);
 }
 
 const SpectrumPlans& spectrum_plans() {
@@ -39,6 +51,22 @@ const SpectrumPlans& spectrum_plans() {
 }
 
 namespace {
+
+// conj(a[k]) b[k] for k = 0, 1, .. four at a time, as the plain loop computes them:
+// (ar br + ai bi, ar bi - ai br), the sum taken as ar br - (-ai bi). Returns the first
+// k left over.
+__attribute__((target("avx"))) int conjugate_products_avx(const fftwf_complex* a, const fftwf_complex* b, int n,
+                                                          fftwf_complex* out) {
+    const __m256 negate = _mm256_set1_ps(-0.0f);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256 va = _mm256_loadu_ps(a[k]), vb = _mm256_loadu_ps(b[k]);
+        const __m256 p1 = _mm256_mul_ps(_mm256_moveldup_ps(va), vb);  // ar br, ar bi
+        const __m256 p2 = _mm256_mul_ps(_mm256_movehdup_ps(va), _mm256_permute_ps(vb, _MM_SHUFFLE(2, 3, 0, 1)));  // ai bi, ai br
+        _mm256_storeu_ps(out[k], _mm256_addsub_ps(p1, _mm256_xor_ps(p2, negate)));
+    }
+    return k;
+}
 
 bool open(Long v) { return std::uint32_t(v) < std::uint32_t(kMaskedBlock); }
 
@@ -80,7 +108,9 @@ public:
         const auto found = slot_of_.find(means);
         if (found != slot_of_.end()) {
             const int s = found->second;
-            if (std::memcmp(means_[size_t(s)].data(), means, sizeof(Long) * kBlockMeans) != 0) fill(s, means);
+            if (needs_check(checked_[size_t(s)]) &&
+                std::memcmp(means_[size_t(s)].data(), means, sizeof(Long) * kBlockMeans) != 0)
+                fill(s, means);
             return use(s);
         }
         // The slot handed out last is still in use (A's spectrum while B's is fetched).
@@ -90,6 +120,7 @@ public:
         owner_[size_t(s)] = means;
         slot_of_[means] = s;
         fill(s, means);
+        checked_[size_t(s)] = ComparisonScope::current();
         return use(s);
     }
 
@@ -109,6 +140,7 @@ private:
         BlockSpectrum& info = info_[size_t(s)];
         info.spectrum = spectrum;
         info.sum_squares = mean_free_blocks(means, work_.get());
+        info.serial = ++made_;
         fftwf_execute_dft_r2c(spectrum_plans().forward, work_.get(), spectrum);
         info.direction = spectral_direction(spectrum);
     }
@@ -118,6 +150,8 @@ private:
     std::vector<std::array<Long, kBlockMeans>> means_;
     std::vector<BlockSpectrum> info_;
     std::array<const Long*, kSlots> owner_{};
+    std::array<std::uint64_t, kSlots> checked_{};
+    std::uint64_t made_ = 0;  // comparison scope of each slot's last check
     std::unordered_map<const Long*, int> slot_of_;
     int next_ = 0;
     int last_ = -1;
@@ -125,6 +159,33 @@ private:
 static_assert(kSpectrumBins * sizeof(fftwf_complex) % 64 == 0);
 
 }  // namespace
+
+NearCorrelation::NearCorrelation() : product_(kBlockSide * kNearPitch), out_(kBlockMeans) {
+    std::fill(product_.get()[0], product_.get()[0] + 2 * kBlockSide * kNearPitch, 0.0f);
+}
+
+const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* fb, int reach) {
+    const SpectrumPlans& plans = spectrum_plans();
+    reach = std::clamp(reach, 0, kBlockSide / 2 - 1);
+    static const bool avx = __builtin_cpu_supports("avx");
+    for (int j = 0; j < kBlockSide; ++j) {
+        const fftwf_complex* a = fa + size_t(j) * kSpectrumRows;
+        const fftwf_complex* b = fb + size_t(j) * kSpectrumRows;
+        fftwf_complex* product = product_.get() + size_t(j) * kNearPitch;
+        int k = avx ? conjugate_products_avx(a, b, kSpectrumRows, product) : 0;
+        for (; k < kSpectrumRows; ++k) {
+            const float ar = a[k][0], ai = a[k][1], br = b[k][0], bi = b[k][1];
+            product[k][0] = ar * br + ai * bi;
+            product[k][1] = ar * bi - ai * br;
+        }
+    }
+    fftwf_execute_dft(plans.across_inverse, product_.get(), product_.get());
+    // Each row is read once, so the inverse may use it up.
+    for (int sj = -reach; sj <= reach; ++sj)
+        fftwf_execute_dft_c2r(plans.row_inverse, product_.get() + size_t(sj & (kBlockSide - 1)) * kNearPitch,
+                              out_.get() + size_t(sj + reach) * kBlockSide);
+    return out_.get();
+}
 
 double mean_free_blocks(const Long* means, float* out) {
     // Means are bytes: 4,096 squares fit a 32-bit sum. Branch-free loops, so that the

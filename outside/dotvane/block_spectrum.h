@@ -5,6 +5,7 @@
 // Block means are held column after column, (a-1) + 64*(b-1), which is the row-major
 // layout of a 64 by 64 array indexed [column][row]: the transforms take them as they
 // are, and the halved dimension of a spectrum is the row frequency.
+#include <cstdint>
 #include <fftw3.h>
 
 #include "outside/dotvane/fiducial_layout.h"
@@ -14,17 +15,26 @@ namespace tavrin::fiducial {
 inline constexpr int kSpectrumRows = kBlockSide / 2 + 1;  // complex rows of a real transform
 inline constexpr int kSpectrumBins = kBlockSide * kSpectrumRows;
 
-// Forward and inverse plans, made once on first use; the planner runs inside that
-// initialisation only, so it never runs on two threads at once. A plan may be executed
-// on any thread, on arrays from fftwf_malloc.
+// Every single-precision plan of the comparators, made together once on first use: the
+// planner runs inside that one initialisation only, so it never runs on two threads at
+// once. A plan may be executed on any thread, on arrays from fftwf_malloc aligned as
+// those it was made on. All are planned by estimate: a measured plan is chosen by
+// timing, so another run (or a busy machine) may pick another algorithm with other
+// rounding, and the same pair would score differently from run to run.
 struct SpectrumPlans {
-    fftwf_plan forward = nullptr;  // 64 by 64 real -> half spectrum
-    fftwf_plan inverse = nullptr;  // half spectrum -> 64 by 64 real, unnormalised, destroys its input
+    fftwf_plan forward = nullptr;         // 64 by 64 real -> half spectrum
+    fftwf_plan columns_forward = nullptr; // 64 columns of 64 real -> 64 half spectra (33), kSpectrumRows apart
+    fftwf_plan across_forward = nullptr;  // in place, rows kSpectrumRows apart: each bin across the columns
+    fftwf_plan across_inverse = nullptr;  // NearCorrelation: the same backward, rows kNearPitch apart
+    fftwf_plan row_inverse = nullptr;     // NearCorrelation: one row, half spectrum -> 64 values
     SpectrumPlans();
     ~SpectrumPlans();
     SpectrumPlans(const SpectrumPlans&) = delete;
     SpectrumPlans& operator=(const SpectrumPlans&) = delete;
 };
+// Rows of NearCorrelation's product: 33 complex values padded to 36, kept 32-byte aligned
+// (the padding columns hold zeros and let the vector code take four columns at a time).
+inline constexpr int kNearPitch = 36;
 const SpectrumPlans& spectrum_plans();
 
 // An array from fftwf_malloc (aligned as the plans expect), freed with it.
@@ -42,6 +52,23 @@ private:
 };
 extern template class FftwArray<float>;
 extern template class FftwArray<fftwf_complex>;
+
+// The cross-correlation c(s) = sum over p of a(p) b(p + s) of two images from their
+// spectra, for the column shifts within `reach` blocks (0..31) only: the inverse
+// transforms down the columns are made in full, those along the rows only for the
+// column shifts wanted (a fifth of them at the usual reach). Holds its scratch; one
+// per thread.
+class NearCorrelation {
+public:
+    NearCorrelation();
+    // Column shift sj (-reach..reach) is row sj + reach of the result, row shift si
+    // its entry si mod 64; unnormalised like the full inverse. Valid until the next run.
+    const float* run(const fftwf_complex* fa, const fftwf_complex* fb, int reach);
+
+private:
+    FftwArray<fftwf_complex> product_;
+    FftwArray<float> out_;
+};
 
 // Mean-free copy of block means, masked blocks (255) at zero. Returns the sum of
 // squares: 0 when no block is open or the open blocks are flat.
@@ -62,6 +89,7 @@ struct BlockSpectrum {
     const fftwf_complex* spectrum = nullptr;  // kSpectrumBins
     double sum_squares = 0;                    // of the mean-free blocks; 0: nothing to compare
     Direction direction;
+    std::uint64_t serial = 0;  // counts the spectra this thread made: what is made from one stays current while it holds
 };
 
 // The spectrum of the block means at `means`. A batch compares every extract with a

@@ -1,6 +1,7 @@
 #include "outside/dotvane/fiducial_compare.h"
 
 #include "outside/dotvane/block_correlation.h"
+#include "outside/dotvane/comparison_scope.h"
 #include "outside/dotvane/shift_correlation.h"
 #include "outside/dotvane/zoom_search.h"
 
@@ -86,6 +87,7 @@ FiducialScores stripe_scores(const ExtractView& a, const ExtractView& b, const A
 }  // namespace
 
 FiducialScores compare_fiducial(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits) {
+    const ComparisonScope scope;
     FiducialScores s;
     const Alignments proposals = propose_alignments(a, b, limits);
     s.alignment.proposals = proposals.proposals;

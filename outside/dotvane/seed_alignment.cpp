@@ -24,11 +24,6 @@ double spot_weight(const ExtractView& v, int i) {
     return w > 0 ? double(w) : 1.0;
 }
 
-bool block_open(const ExtractView& b, int row, int col) {
-    const Long mean = b.block_mean((row - 1) / 4 + 1, (col - 1) / 4 + 1);
-    return mean >= 0 && mean < kMaskedBlock;
-}
-
 inline bool spot_hits(const ExtractView& a, const ExtractView& b, int i, int x, int y) {
     if (!a.spot_types || !b.bot_map) return map_pixel(b.top_map, x, y);
     const Long type = a.spot_types[i];
@@ -37,6 +32,19 @@ inline bool spot_hits(const ExtractView& a, const ExtractView& b, int i, int x, 
     return map_pixel(b.top_map, x, y) || map_pixel(b.bot_map, x, y);
 }
 
+// Bit p of a dilation map, p within the map.
+inline unsigned map_bit(const Long* map, int p) { return (std::uint32_t(map[p >> 5]) >> (p & 31)) & 1u; }
+
+// Whether a spot lands on B's map for its type, at map bit p (inside the map); reads
+// both maps rather than branch on the type (spot_hits).
+inline unsigned hit_bit(const ExtractView& a, const ExtractView& b, int i, int p) {
+    if (!a.spot_types || !b.bot_map) return map_bit(b.top_map, p);
+    const Long type = a.spot_types[i];
+    return (unsigned(type != 3) & map_bit(b.top_map, p)) | (unsigned(type != 1) & map_bit(b.bot_map, p));
+}
+
+// Spots land on B's open blocks and hit its maps at random, so the scan adds 0 or the
+// weight instead of branching (w + 0 is w, so the sums are those of the branches).
 template <class Transform>
 Overlay scan(const ExtractView& a, const ExtractView& b, const Transform& t, double all_weight, double floor) {
     Overlay o;
@@ -47,11 +55,15 @@ Overlay scan(const ExtractView& a, const ExtractView& b, const Transform& t, dou
         const Point p = t.apply(spot_point(a, i));
         const int row = nearest_cell(p.real());
         const int col = nearest_cell(p.imag());
-        if (row >= 1 && col >= 1 && row <= kGridCells && col <= kGridCells && block_open(b, row, col)) {
-            o.total += w;
-            ++o.counted;
-            if (spot_hits(a, b, i, col + kMapBorder, row + kMapBorder)) o.hit += w;
-        }
+        const bool on_grid = row >= 1 && col >= 1 && row <= kGridCells && col <= kGridCells;
+        // Off the grid, block 1,1 and map pixel 1,1 are read and not counted.
+        const int r = on_grid ? row : 1, c = on_grid ? col : 1;
+        const Long mean = b.block_mean((r - 1) / 4 + 1, (c - 1) / 4 + 1);
+        const unsigned counts = unsigned(on_grid) & unsigned(mean >= 0 && mean < kMaskedBlock);
+        const unsigned hit = counts & hit_bit(a, b, i, (r + kMapBorder - 1) * kMapSide + (c + kMapBorder - 1));
+        o.total += counts ? w : 0.0;
+        o.counted += int(counts);
+        o.hit += hit ? w : 0.0;
         if (o.hit + remaining < floor) return o;  // cannot reach the best any more
     }
     o.complete = true;
@@ -123,6 +135,27 @@ struct Bounds {
         return s2 >= min_s2 && s2 <= max_s2 && re > 0 && std::abs(im) <= tan_angle * re && std::norm(t.d) <= max_d2;
     }
     double min_s2, max_s2, tan_angle, max_d2;
+};
+
+// Most pairs of B spots near two seed vertices lie at the wrong distance or in the
+// wrong direction for any transform within the limits. Spot and vertex positions are
+// whole cells, so the dot and cross products with the vertices' step `da` are exact;
+// the window turns away, without a division, only pairs that Bounds::admit turns away
+// by a clear margin, and leaves the rest to it.
+struct ScaleAndTurnWindow {
+    ScaleAndTurnWindow(Point da, const Bounds& bounds)
+        : da(da), lo(bounds.min_s2 * std::norm(da) * (1 - kMargin)), hi(bounds.max_s2 * std::norm(da) * (1 + kMargin)),
+          tan_angle(bounds.tan_angle * (1 + kMargin)) {}
+    bool may_admit(Point db) const {
+        const double n2 = std::norm(db);
+        const double dot = db.real() * da.real() + db.imag() * da.imag();
+        const double cross = db.imag() * da.real() - db.real() * da.imag();
+        // All four at once: which of them fails is unpredictable, a branch each would stall.
+        return (n2 >= lo) & (n2 <= hi) & (dot > 0) & (std::abs(cross) <= tan_angle * dot);
+    }
+    static constexpr double kMargin = 1e-6;
+    Point da;
+    double lo, hi, tan_angle;
 };
 
 }  // namespace
@@ -263,6 +296,8 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
                 near[size_t(v)][size_t(n_near[size_t(v)]++)] = std::uint8_t(q);
     }
 
+    std::array<Point, kSpotSlots> b_points;
+    for (int q = 0; q < b.spot_count; ++q) b_points[size_t(q)] = spot_point(b, q);
     std::array<Point, kSeedSlots> from, to;
     // Each pair of vertices of a triangle, put on two B spots, proposes a transform; the
     // other seed vertices must confirm it (the triangle's own third vertex, or any other
@@ -274,13 +309,15 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
         std::array<double, kSeedSlots> tolerance{};
         for (int v = 0; v < n_vertices; ++v)
             tolerance[size_t(v)] = limits.vertex_tolerance + 0.04 * std::max(span, distance(pa[size_t(v)], pa[size_t(v0)]));
+        const Point da = pa[size_t(v1)] - pa[size_t(v0)];
+        const ScaleAndTurnWindow window(da, bounds);
         for (int i = 0; i < n_near[size_t(v0)]; ++i) {
             const int q0 = near[size_t(v0)][size_t(i)];
-            const Point b0 = spot_point(b, q0);
+            const Point b0 = b_points[size_t(q0)];
             for (int j = 0; j < n_near[size_t(v1)]; ++j) {
                 const int q1 = near[size_t(v1)][size_t(j)];
-                if (q1 == q0) continue;
-                const Point b1 = spot_point(b, q1);
+                const Point b1 = b_points[size_t(q1)];
+                if (!window.may_admit(b1 - b0) || q1 == q0) continue;
                 const Similarity two = similarity_from_pairs(pa[size_t(v0)], pa[size_t(v1)], b0, b1);
                 if (!bounds.admit(two)) continue;
                 from[0] = pa[size_t(v0)], to[0] = b0, from[1] = pa[size_t(v1)], to[1] = b1;

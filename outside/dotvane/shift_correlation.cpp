@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "outside/dotvane/block_spectrum.h"
@@ -21,20 +22,26 @@ constexpr int kFramedSide = kN + 2 * kFrame;
 // Work arrays of one thread.
 struct Work {
     std::array<float, kFramedSide * kFramedSide> framed{};  // the frame stays zero
+    std::uint64_t framed_serial = 0;  // of A's spectrum, whose mean-free blocks are framed
     FftwArray<float> a{kBlockMeans};
     FftwArray<float> turned{kBlockMeans};
-    FftwArray<float> c{kBlockMeans};
     FftwArray<fftwf_complex> fa{kSpectrumBins};
-    FftwArray<fftwf_complex> product{kSpectrumBins};
+    NearCorrelation near;
 };
 
-// A carried by a turn and zoom `m` about the grid centre: out(p) = in(c + (p - c) / m),
-// bilinear, zero off the grid. Returns the sum of squares. The source is read through
-// a framed copy, so the loop needs no bounds tests.
-double turn_and_zoom(const float* in, Point m, std::array<float, kFramedSide * kFramedSide>& framed, float* out) {
+// A mean-free copy of A's blocks inside a frame of zeros, so that the turn and zoom
+// below needs no bounds tests.
+void frame(const Long* means, float* scratch, std::array<float, kFramedSide * kFramedSide>& framed) {
     constexpr int kSide = kFramedSide;
+    mean_free_blocks(means, scratch);
     for (int col = 0; col < kN; ++col)
-        std::copy(in + kN * col, in + kN * (col + 1), framed.begin() + (kFrame + (col + kFrame) * kSide));
+        std::copy(scratch + kN * col, scratch + kN * (col + 1), framed.begin() + (kFrame + (col + kFrame) * kSide));
+}
+
+// A carried by a turn and zoom `m` about the grid centre: out(p) = in(c + (p - c) / m),
+// bilinear, zero off the grid, read from its framed copy. Returns the sum of squares.
+double turn_and_zoom(const std::array<float, kFramedSide * kFramedSide>& framed, Point m, float* out) {
+    constexpr int kSide = kFramedSide;
     const Point inv = quotient(Point(1, 0), m);
     double ss = 0;
     for (int col = 0; col < kN; ++col) {
@@ -52,17 +59,6 @@ double turn_and_zoom(const float* in, Point m, std::array<float, kFramedSide * k
     return ss;
 }
 
-// c(s) = sum over p of a(p) b(p + s): B's spectrum times A's conjugate, transformed back.
-void cross_correlate(const fftwf_complex* fa, const fftwf_complex* fb, Work& w) {
-    fftwf_complex* product = w.product.get();
-    for (int k = 0; k < kSpectrumBins; ++k) {
-        const float ar = fa[k][0], ai = fa[k][1], br = fb[k][0], bi = fb[k][1];
-        product[k][0] = ar * br + ai * bi;
-        product[k][1] = ar * bi - ai * br;
-    }
-    fftwf_execute_dft_c2r(spectrum_plans().inverse, product, w.c.get());
-}
-
 int wrap(int s) { return s & (kN - 1); }
 
 // The vertex of a parabola through three samples, as an offset from the middle one.
@@ -72,19 +68,24 @@ double parabola_offset(double left, double mid, double right) {
     return std::clamp(0.5 * (left - right) / curve, -0.5, 0.5);
 }
 
+// Blocks of shift the cross-correlation is read within: `reach` and one more, for the
+// neighbours of a peak at the edge.
+int rows_read(double reach) { return std::min(int(std::ceil(reach)) + 1, kN / 2 - 1); }
+
 // The strongest local peaks (up to `want`, at most 2) of the cross-correlation `c`
-// within `reach` blocks of no shift, as transforms with turn and zoom `m`, appended to
-// `out` when within the limits.
+// (NearCorrelation's layout, read to rows_read(reach)) within `reach` blocks of no
+// shift, as transforms with turn and zoom `m`, appended to `out` when within the limits.
 void add_peaks(const float* c, double norm, double reach, Point m, const AlignmentLimits& limits, int want,
                BlockProposals& out) {
     // The inverse is unnormalised; dividing by the size and the norms makes a shift that
     // matched perfectly over the whole grid score 1.
     const double scale = 1.0 / (double(kBlockMeans) * norm);
-    auto at = [&](int s_row, int s_col) { return double(c[wrap(s_row) + kN * wrap(s_col)]) * scale; };
+    const int rows = rows_read(reach);
+    auto at = [&](int s_row, int s_col) { return double(c[wrap(s_row) + kN * (s_col + rows)]) * scale; };
     std::array<BlockProposal, 2> found{};
     want = std::min(want, int(found.size()));
     int n = 0;
-    const int r = int(std::ceil(reach));
+    const int r = rows - 1;
     for (int sr = -r; sr <= r; ++sr)
         for (int sc = -r; sc <= r; ++sc) {
             if (double(sr) * sr + double(sc) * sc > reach * reach) continue;
@@ -115,9 +116,8 @@ BlockProposals block_proposals(const ExtractView& a, const ExtractView& b, const
     const BlockSpectrum sa = block_spectrum(a.block_means);
     const BlockSpectrum sb = block_spectrum(b.block_means);
     if (sa.sum_squares <= 0 || sb.sum_squares <= 0) return out;
-    cross_correlate(sa.spectrum, sb.spectrum, work);
-    const double reach = limits.max_shift / 4.0;  // in blocks
-    add_peaks(work.c.get(), std::sqrt(sa.sum_squares * sb.sum_squares), reach, Point(1, 0), limits, 2, out);
+    const double reach = std::clamp(limits.max_shift / 4.0, 0.0, kN / 2.0 - 2);  // in blocks
+    add_peaks(work.near.run(sa.spectrum, sb.spectrum, rows_read(reach)), std::sqrt(sa.sum_squares * sb.sum_squares), reach, Point(1, 0), limits, 2, out);
 
     // Turn and zoom from the spectra, when both have a clear direction.
     constexpr double kMinCoherence = 0.3;
@@ -130,12 +130,15 @@ BlockProposals block_proposals(const ExtractView& a, const ExtractView& b, const
     if (turn <= -std::numbers::pi / 2) turn += std::numbers::pi;
     const Point m = std::polar(da.frequency / db.frequency, turn);
     if (!within_limits(Similarity{m, Point(0, 0)}, limits) || std::abs(m - Point(1, 0)) < kWorthTurning) return out;
-    mean_free_blocks(a.block_means, work.a.get());
-    const double ss_turned = turn_and_zoom(work.a.get(), m, work.framed, work.turned.get());
+    // A batch turns one A towards many B.
+    if (work.framed_serial != sa.serial) {
+        frame(a.block_means, work.a.get(), work.framed);
+        work.framed_serial = sa.serial;
+    }
+    const double ss_turned = turn_and_zoom(work.framed, m, work.turned.get());
     if (ss_turned <= 0) return out;
     fftwf_execute_dft_r2c(spectrum_plans().forward, work.turned.get(), work.fa.get());
-    cross_correlate(work.fa.get(), sb.spectrum, work);
-    add_peaks(work.c.get(), std::sqrt(ss_turned * sb.sum_squares), reach, m, limits, 1, out);
+    add_peaks(work.near.run(work.fa.get(), sb.spectrum, rows_read(reach)), std::sqrt(ss_turned * sb.sum_squares), reach, m, limits, 1, out);
     return out;
 }
 

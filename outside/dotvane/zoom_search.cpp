@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
-#include <vector>
 
 #include "outside/dotvane/block_spectrum.h"
-#include "shared/block_detail.h"
+#include "outside/dotvane/detail_store.h"
 
 namespace tavrin::fiducial {
 
@@ -25,290 +24,63 @@ constexpr std::array<double, 1> kRowZooms = {1.0};
 constexpr std::array<double, 5> kColZooms = {0.84, 0.92, 1.0, 1.09, 1.19};
 constexpr int kZooms = int(kRowZooms.size() * kColZooms.size());
 
-bool open_mean(Long v) { return std::uint32_t(v) < std::uint32_t(kMaskedBlock); }
-
-// One extract's detail, in the block-mean layout (column after column).
-struct Detail {
-    std::array<Long, kBlockMeans> means{};
-    std::array<float, kBlockMeans> value{};
-    std::array<unsigned char, kBlockMeans> open{};
-    // Block (i, j) and the three after it down and across are open: bilinear reads
-    // starting there see open blocks only.
-    std::array<unsigned char, kBlockMeans> quad_open{};
-    bool flat = true;
-    // Counts the details this thread has made: spectra made from a detail are known
-    // to be current while its serial stays the same.
-    std::uint64_t serial = 0;
-    // The transform of the detail as B, made when first needed (serial it was made from).
-    std::unique_ptr<FftwArray<fftwf_complex>> spectrum;
-    std::uint64_t spectrum_serial = 0;
-};
-
-void make_detail(const Long* means, Detail& d) {
-    thread_local std::uint64_t made = 0;
-    d.serial = ++made;
-    std::memcpy(d.means.data(), means, sizeof(Long) * kBlockMeans);
-    std::array<float, kBlockMeans> v{};
-    for (int k = 0; k < kBlockMeans; ++k) {
-        d.open[size_t(k)] = open_mean(means[k]);
-        v[size_t(k)] = d.open[size_t(k)] ? float(means[k]) : 0.0f;
-    }
-    // The layout is a 64 by 64 array either way round; the detail does not mind which.
-    d.flat = block_detail(v.data(), d.open.data(), kN, kN, d.value.data()) <= 0;
-    for (int k = 0; k < kBlockMeans; ++k) {
-        const bool inside = k % kN < kN - 1 && k / kN < kN - 1;
-        d.quad_open[size_t(k)] = inside && d.open[size_t(k)] && d.open[size_t(k + 1)] && d.open[size_t(k + kN)] &&
-                                 d.open[size_t(k + kN + 1)];
-    }
-}
-
-// The details of the extracts this thread saw last, found again by address and checked
-// against a copy of the means, as the spectra are (block_spectrum.h). Slots are made as
-// they are first needed: a thread that compares a few extracts keeps a few.
-class DetailCache {
-public:
-    static constexpr int kSlots = 512;
-    DetailCache() : slots_(size_t(kSlots)) {}
-
-    Detail& get(const Long* means) {
-        const auto found = slot_of_.find(means);
-        if (found != slot_of_.end()) {
-            Detail& d = *slots_[size_t(found->second)];
-            if (std::memcmp(d.means.data(), means, sizeof(Long) * kBlockMeans) != 0) make_detail(means, d);
-            last_ = found->second;
-            return d;
-        }
-        int s = next_;
-        next_ = (next_ + 1) % kSlots;
-        if (s == last_) {
-            s = next_;
-            next_ = (next_ + 1) % kSlots;
-        }
-        if (owner_[size_t(s)]) slot_of_.erase(owner_[size_t(s)]);
-        owner_[size_t(s)] = means;
-        slot_of_[means] = s;
-        if (!slots_[size_t(s)]) slots_[size_t(s)] = std::make_unique<Detail>();
-        make_detail(means, *slots_[size_t(s)]);
-        last_ = s;
-        return *slots_[size_t(s)];
-    }
-
-private:
-    std::vector<std::unique_ptr<Detail>> slots_;
-    std::array<const Long*, kSlots> owner_{};
-    std::unordered_map<const Long*, int> slot_of_;
-    int next_ = 0;
-    int last_ = -1;
-};
-
 // Block (i, j) from 0, in the column-after-column layout.
 inline int at(int i, int j) { return i + kN * j; }
-
-constexpr int kRowPitch = 36;  // complex values a row buffer takes: 33, kept 32-byte aligned
 
 // Spectra of one A detail under every zoom, kept for the A seen last (a batch takes one
 // A against many B; B's spectrum stays with its detail), and the scratch of the search.
 struct Work {
     FftwArray<float> real{kBlockMeans};
-    FftwArray<fftwf_complex> product{kSpectrumBins};
-    FftwArray<fftwf_complex> rows{kN * kRowPitch};  // rows of the shifts within reach
-    FftwArray<float> near{kN * kN};
+    FftwArray<fftwf_complex> rows{kSpectrumBins};  // A's columns transformed, for the zooms
+    NearCorrelation near;
     FftwArray<fftwf_complex> a_spectra{kZooms * kSpectrumBins};
     std::array<double, kZooms> a_norms{};  // root sum of squares of each zoomed A
     std::uint64_t a_serial = 0;  // serial of the detail the spectra were made from
 };
 
-// The detail handed out last stays valid through the next call (A's while B's is
-// fetched), not longer.
-DetailCache& detail_cache() {
-    thread_local std::unique_ptr<DetailCache> cache;
-    if (!cache) cache = std::make_unique<DetailCache>();
-    return *cache;
-}
+// The spectra of A's detail under the zooms across the body, out(i, j) = in(i, c + (j - c)
+// / zoom), linear between A's columns, zero where that falls off the grid and on the last
+// row (as a bilinear read there would). The zoom mixes whole columns and the transform
+// along a column is linear, so the columns' transforms are made once and mixed per zoom;
+// only the transforms across the columns are made per zoom. Each zoom's root sum of
+// squares (Parseval) goes to `norms`.
+static_assert(kRowZooms.size() == 1 && kRowZooms[0] == 1.0, "zoomed_spectra zooms across the body only");
 
-// A's detail carried by a zoom about the grid centre: out(p) = in(c + (p - c) / zoom),
-// bilinear over open blocks, zero elsewhere.
-void zoomed(const Detail& a, double row_zoom, double col_zoom, float* out) {
-    for (int j = 0; j < kN; ++j) {
-        const double sj = kCentre + (j - kCentre) / col_zoom;
-        for (int i = 0; i < kN; ++i) {
-            const double si = kCentre + (i - kCentre) / row_zoom;
-            float v = 0;
-            if (si >= 0 && sj >= 0 && si < kN - 1 && sj < kN - 1) {
-                const int i0 = int(si), j0 = int(sj);
-                const float fi = float(si - i0), fj = float(sj - j0);
-                const float* p = a.value.data() + at(i0, j0);
-                v = (1 - fj) * ((1 - fi) * p[0] + fi * p[1]) + fj * ((1 - fi) * p[kN] + fi * p[kN + 1]);
+void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_complex* spectra, double* norms) {
+    const SpectrumPlans& plans = spectrum_plans();
+    std::copy(a.value.begin(), a.value.begin() + kBlockMeans, real);
+    for (int j = 0; j < kN; ++j) real[at(kN - 1, j)] = 0;
+    fftwf_execute_dft_r2c(plans.columns_forward, real, rows);
+    for (int z = 0; z < kZooms; ++z) {
+        const double col_zoom = kColZooms[size_t(z) % kColZooms.size()];
+        fftwf_complex* out = spectra + size_t(z) * kSpectrumBins;
+        for (int j = 0; j < kN; ++j) {
+            fftwf_complex* o = out + size_t(j) * kSpectrumRows;
+            const double sj = kCentre + (j - kCentre) / col_zoom;
+            if (!(sj >= 0 && sj < kN - 1)) {
+                std::fill(o[0], o[0] + 2 * kSpectrumRows, 0.0f);
+                continue;
             }
-            out[at(i, j)] = v;
+            const int j0 = int(sj);
+            const float fj = float(sj - j0);
+            const float* p = rows[size_t(j0) * kSpectrumRows];
+            const float* q = rows[size_t(j0 + 1) * kSpectrumRows];
+            for (int k = 0; k < 2 * kSpectrumRows; ++k) o[0][k] = (1 - fj) * p[k] + fj * q[k];
         }
-    }
-}
-
-// The spectrum of a row shift: the columns' inverse transforms (row shifts) are made
-// in full, the rows' (column shifts) only for the shifts the search reads, a fifth of
-// the rows at the usual reach. Made once, shared by all threads (executing a plan is
-// safe on several threads, making one is not), and planned by estimate: measuring costs
-// more than it gains at this size and could pick another plan, with other rounding, on
-// another run.
-struct NearPlans {
-    fftwf_plan columns = nullptr;  // in place: each spectrum bin's inverse down the slow axis
-    fftwf_plan row = nullptr;      // one row: half spectrum to 64 values
-    NearPlans() {
-        FftwArray<fftwf_complex> spectrum(kSpectrumBins);
-        FftwArray<fftwf_complex> row_in(kRowPitch);
-        FftwArray<float> row_out(kN);
-        const int n[] = {kN};
-        columns = fftwf_plan_many_dft(1, n, kSpectrumRows, spectrum.get(), nullptr, kSpectrumRows, 1, spectrum.get(),
-                                      nullptr, kSpectrumRows, 1, FFTW_BACKWARD, FFTW_ESTIMATE);
-        row = fftwf_plan_dft_c2r_1d(kN, row_in.get(), row_out.get(), FFTW_ESTIMATE);
-        if (!columns || !row) throw std::runtime_error("no Fourier transform plan for the zoom search");
-    }
-    ~NearPlans() {
-        if (columns) fftwf_destroy_plan(columns);
-        if (row) fftwf_destroy_plan(row);
-    }
-    NearPlans(const NearPlans&) = delete;
-    NearPlans& operator=(const NearPlans&) = delete;
-};
-
-const NearPlans& near_plans() {
-    static const NearPlans plans;
-    return plans;
-}
-
-// Cross-correlation c(s) = sum over p of a(p) b(p + s), from the spectra, for the shifts
-// within `reach` blocks: column shift sj (from -reach) is row sj + reach of `w.near`,
-// row shift si its entry si mod 64.
-void cross_correlate(const fftwf_complex* fa, const fftwf_complex* fb, int reach, Work& w) {
-    fftwf_complex* product = w.product.get();
-    for (int k = 0; k < kSpectrumBins; ++k) {
-        const float ar = fa[k][0], ai = fa[k][1], br = fb[k][0], bi = fb[k][1];
-        product[k][0] = ar * br + ai * bi;
-        product[k][1] = ar * bi - ai * br;
-    }
-    const NearPlans& plans = near_plans();
-    fftwf_execute_dft(plans.columns, product, product);
-    for (int sj = -reach; sj <= reach; ++sj) {
-        fftwf_complex* row = w.rows.get() + size_t(sj + reach) * kRowPitch;
-        std::memcpy(row, product + size_t(sj & (kN - 1)) * kSpectrumRows, sizeof(fftwf_complex) * kSpectrumRows);
-        fftwf_execute_dft_c2r(plans.row, row, w.near.get() + size_t(sj + reach) * kN);
+        fftwf_execute_dft(plans.across_forward, out, out);
+        // Bins 0 and 32 along a column stand for themselves, the others for a pair.
+        double ss = 0;
+        for (int j = 0; j < kN; ++j)
+            for (int k = 0; k < kSpectrumRows; ++k) {
+                const fftwf_complex& v = out[size_t(j) * kSpectrumRows + size_t(k)];
+                const double power = double(v[0]) * v[0] + double(v[1]) * v[1];
+                ss += (k == 0 || k == kSpectrumRows - 1) ? power : 2 * power;
+            }
+        norms[z] = std::sqrt(ss / kBlockMeans);
     }
 }
 
 }  // namespace
-
-namespace {
-
-
-// The Pearson correlation from its sums; invalid below `min_pairs` (scaled by the stride)
-// or when either side is flat.
-DetailCorrelation pearson(double sx, double sy, double sxx, double syy, double sxy, int n, int min_pairs, int stride) {
-    DetailCorrelation out;
-    if (n < std::max(min_pairs / (stride * stride), 3)) return out;
-    const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n;
-    if (vx <= 1e-6 * n || vy <= 1e-6 * n) return out;
-    out.r = std::clamp((sxy - sx * sy / n) / std::sqrt(vx * vy), -0.999999, 1.0);
-    out.valid = true;
-    return out;
-}
-
-// A zoom across the body with a shift (no turn, no zoom down): a column of A lands on
-// one column position of B and moves down it by whole blocks, so the bilinear weights
-// and the run of B's blocks are fixed per column, and masked blocks drop out by a
-// factor 0 or 1 (their detail is 0) instead of a branch. The order of the sums is fixed,
-// so the outcome is the same on every run.
-DetailCorrelation correlate_straight(const Detail& da, const Detail& db, const Affine& t, int min_pairs, int stride) {
-    constexpr int kLast = kN - 1;
-    const double q0 = t.d.real() / 4.0;  // row of B under A's block row 0
-    const double fl = std::floor(q0);
-    const float fi = float(q0 - fl);
-    const int i_shift = int(fl);
-    // A's rows i with 0 <= i + q0 < kLast, from a multiple of the stride.
-    int i_begin = std::max(0, int(std::ceil(-q0)));
-    i_begin = (i_begin + stride - 1) / stride * stride;
-    const int i_end = std::min(kN, int(std::ceil(kLast - q0)));
-    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    int n = 0;
-    for (int j = 0; j < kN; j += stride) {
-        const float qj = float(kCentre + t.cc * (j - kCentre) + t.d.imag() / 4.0);
-        if (!(qj >= 0 && qj < float(kLast))) continue;
-        const int j0 = int(qj);
-        const float fj = qj - float(j0);
-        const float w00 = (1 - fj) * (1 - fi), w10 = (1 - fj) * fi, w01 = fj * (1 - fi), w11 = fj * fi;
-        const float* a_col = da.value.data() + kN * j;
-        const unsigned char* a_open = da.open.data() + kN * j;
-        const float* b_col = db.value.data() + kN * j0 + i_shift;
-        const unsigned char* b_quad = db.quad_open.data() + kN * j0 + i_shift;
-        // Four runs of sums, one per lane, so the adds do not wait on each other.
-        float cx[4] = {}, cy[4] = {}, cxx[4] = {}, cyy[4] = {}, cxy[4] = {};
-        int cn[4] = {};
-        const auto add = [&](int l, int i) {
-            const int m = a_open[i] & b_quad[i];
-            const float fm = float(m);
-            const float* p = b_col + i;
-            const float x = a_col[i] * fm;
-            const float y = fm * (w00 * p[0] + w10 * p[1] + w01 * p[kN] + w11 * p[kN + 1]);
-            cx[l] += x, cy[l] += y, cxx[l] += x * x, cyy[l] += y * y, cxy[l] += x * y;
-            cn[l] += m;
-        };
-        int i = i_begin;
-        for (; i + 3 * stride < i_end; i += 4 * stride) {
-            add(0, i);
-            add(1, i + stride);
-            add(2, i + 2 * stride);
-            add(3, i + 3 * stride);
-        }
-        for (int l = 0; i < i_end; i += stride, ++l) add(l, i);
-        for (int l = 0; l < 4; ++l) sx += cx[l], sy += cy[l], sxx += cxx[l], syy += cyy[l], sxy += cxy[l], n += cn[l];
-    }
-    return pearson(sx, sy, sxx, syy, sxy, n, min_pairs, stride);
-}
-
-// `stride` 2 takes every other block row and column of A, for ranking alignments.
-DetailCorrelation correlate(const Detail* da, const Detail& db, const Affine& t, int min_pairs, int stride) {
-    DetailCorrelation out;
-    if (da->flat || db.flat) return out;
-    if (t.rr == 1 && t.rc == 0 && t.cr == 0) return correlate_straight(*da, db, t, min_pairs, stride);
-    // Block i from 0 lies at cell 4i + 2.5; in block coordinates the map keeps its
-    // linear part and divides the shift by 4. Down a column of A the image moves by a
-    // fixed step, so each column starts once and steps.
-    const float step_i = float(t.rr * stride), step_j = float(t.cr * stride);
-    constexpr float kLast = float(kN - 1);
-    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    int n = 0;
-    for (int j = 0; j < kN; j += stride) {
-        float qi = float(kCentre + t.rr * (0 - kCentre) + t.rc * (j - kCentre) + t.d.real() / 4.0);
-        float qj = float(kCentre + t.cr * (0 - kCentre) + t.cc * (j - kCentre) + t.d.imag() / 4.0);
-        // Sums of one column in float (at most 64 terms), the totals in double.
-        float cx = 0, cy = 0, cxx = 0, cyy = 0, cxy = 0;
-        const float* a_col = da->value.data() + kN * j;
-        const unsigned char* a_open = da->open.data() + kN * j;
-        for (int i = 0; i < kN; i += stride, qi += step_i, qj += step_j) {
-            if (!(qi >= 0 && qj >= 0 && qi < kLast && qj < kLast) || !a_open[i]) continue;
-            const int i0 = int(qi), j0 = int(qj);
-            const int k = at(i0, j0);
-            if (!db.quad_open[size_t(k)]) continue;
-            const float fi = qi - float(i0), fj = qj - float(j0);
-            const float* p = db.value.data() + k;
-            const float y = (1 - fj) * ((1 - fi) * p[0] + fi * p[1]) + fj * ((1 - fi) * p[kN] + fi * p[kN + 1]);
-            const float x = a_col[i];
-            cx += x, cy += y, cxx += x * x, cyy += y * y, cxy += x * y;
-            ++n;
-        }
-        sx += cx, sy += cy, sxx += cxx, syy += cyy, sxy += cxy;
-    }
-    return pearson(sx, sy, sxx, syy, sxy, n, min_pairs, stride);
-}
-
-}  // namespace
-
-DetailCorrelation detail_correlation(const ExtractView& a, const ExtractView& b, const Affine& t, int min_pairs,
-                                     int stride) {
-    const Detail* da = &detail_cache().get(a.block_means);
-    const Detail& db = detail_cache().get(b.block_means);
-    return correlate(da, db, t, min_pairs, std::clamp(stride, 1, 4));
-}
 
 ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits) {
     ZoomAlignment best;
@@ -316,19 +88,13 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
     if (!work) work = std::make_unique<Work>();
     Work& w = *work;
     // A's slot stays while B's is fetched (DetailCache keeps the last one handed out).
-    const Detail& da = detail_cache().get(a.block_means);
+    const Detail& da = cached_detail(a.block_means);
     if (w.a_serial != da.serial) {
-        for (int z = 0; z < kZooms; ++z) {
-            zoomed(da, kRowZooms[size_t(z) / kColZooms.size()], kColZooms[size_t(z) % kColZooms.size()], w.real.get());
-            double ss = 0;
-            for (int k = 0; k < kBlockMeans; ++k) ss += double(w.real.get()[k]) * w.real.get()[k];
-            w.a_norms[size_t(z)] = std::sqrt(ss);
-            fftwf_execute_dft_r2c(spectrum_plans().forward, w.real.get(), w.a_spectra.get() + size_t(z) * kSpectrumBins);
-        }
+        zoomed_spectra(da, w.real.get(), w.rows.get(), w.a_spectra.get(), w.a_norms.data());
         w.a_serial = da.serial;
     }
     // B's transform stays with its detail: a batch brings each B back for every A.
-    Detail& db = detail_cache().get(b.block_means);
+    Detail& db = cached_detail(b.block_means);
     if (db.spectrum_serial != db.serial) {
         if (!db.spectrum) db.spectrum = std::make_unique<FftwArray<fftwf_complex>>(kSpectrumBins);
         std::copy(db.value.begin(), db.value.end(), w.real.get());
@@ -343,12 +109,12 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
     int n_top = 0;
     const int reach = std::clamp(int(limits.max_shift / 4.0), 0, kN / 2 - 1);  // blocks
     for (int z = 0; z < kZooms; ++z) {
-        cross_correlate(w.a_spectra.get() + size_t(z) * kSpectrumBins, db.spectrum->get(), reach, w);
+        const float* c = w.near.run(w.a_spectra.get() + size_t(z) * kSpectrumBins, db.spectrum->get(), reach);
         float peak = -1e30f;
         int ti = 0, tj = 0;
         for (int sj = -reach; sj <= reach; ++sj)
             for (int si = -reach; si <= reach; ++si) {
-                const float v = w.near.get()[size_t(sj + reach) * kN + size_t(si & (kN - 1))];
+                const float v = c[size_t(sj + reach) * kN + size_t(si & (kN - 1))];
                 if (v > peak) peak = v, ti = si, tj = sj;
             }
         const double strength = w.a_norms[size_t(z)] > 0 ? peak / w.a_norms[size_t(z)] : 0;
@@ -362,24 +128,30 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
         n_top = std::min(n_top + 1, kMeasured);
     }
     for (int k = 0; k < n_top; ++k) {
-        const DetailCorrelation r = correlate(&da, db, top[size_t(k)].second, kMinZoomPairs, 2);
+        const DetailCorrelation r = correlate_details(da, db, top[size_t(k)].second, kMinZoomPairs, 2);
         if (r.valid && (!best.correlation.valid || r.r > best.correlation.r))
             best.transform = top[size_t(k)].second, best.correlation = r;
     }
     if (!best.correlation.valid) return best;
-    // Half-block steps of the shift around the peak's whole block.
+    // Half-block steps of the shift around the peak's whole block. A step back to a
+    // shift measured already cannot win (that shift lost or is the current one), so it
+    // is not measured again.
+    std::array<Point, 9> measured{best.transform.d};
+    int n_measured = 1;
     for (int round = 0; round < 2; ++round) {
         bool moved = false;
         for (const Point step : {Point(2, 0), Point(-2, 0), Point(0, 2), Point(0, -2)}) {
             Affine t = best.transform;
             t.d += step;
             if (std::norm(t.d) > limits.max_shift * limits.max_shift) continue;
-            const DetailCorrelation r = correlate(&da, db, t, kMinZoomPairs, 2);
+            if (std::find(measured.begin(), measured.begin() + n_measured, t.d) != measured.begin() + n_measured) continue;
+            measured[size_t(n_measured++)] = t.d;
+            const DetailCorrelation r = correlate_details(da, db, t, kMinZoomPairs, 2);
             if (r.valid && r.r > best.correlation.r) best.transform = t, best.correlation = r, moved = true;
         }
         if (!moved) break;
     }
-    best.full = correlate(&da, db, best.transform, kMinZoomPairs, 1);
+    best.full = correlate_details(da, db, best.transform, kMinZoomPairs, 1);
     return best;
 }
 

@@ -134,3 +134,28 @@ TEST(Strivex, TurnedAndZoomedStripesAreAlignedByTheirBlocks) {
         EXPECT_LT(stripe(other, b).s1, same.s1 - 0.3) << m;
     }
 }
+
+// The comparator keeps what it prepares from an extract (details, spectra) between calls,
+// found again by address and checked once per comparison. A library batch reuses its
+// arrays: an extract overwritten in place must be scored as a new one, as A and as B.
+TEST(Strivex, AnExtractOverwrittenInPlaceIsScoredAfresh) {
+    std::mt19937 rng(5);
+    const auto pattern = random_spots(80, rng, 10, true);
+    const ComparatorExtract a = stripe_extract(pattern);
+    const ComparatorExtract moved = stripe_extract(moved_spots(pattern, 6, -8, 0.02, 1.0));
+    const ComparatorExtract other = stripe_extract(random_spots(80, rng, 10, true));
+    ComparatorExtract slot = moved;
+    const Scores first = stripe(a, slot);
+    stripe(slot, a);
+    EXPECT_GT(first.s1, 0.9);
+    const Long* const means = slot.block_means.data();
+    slot = other;  // same arrays, new content
+    ASSERT_EQ(slot.block_means.data(), means);
+    const Scores b_side = stripe(a, slot), fresh_b = stripe(a, other);
+    EXPECT_EQ(b_side.s1, fresh_b.s1);
+    EXPECT_EQ(b_side.s2, fresh_b.s2);
+    EXPECT_LT(b_side.s1, 0.5);
+    const Scores a_side = stripe(slot, a), fresh_a = stripe(other, a);
+    EXPECT_EQ(a_side.s1, fresh_a.s1);
+    EXPECT_EQ(a_side.s2, fresh_a.s2);
+}
