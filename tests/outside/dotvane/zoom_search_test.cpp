@@ -71,7 +71,9 @@ TEST(ZoomSearch, QuickPathForZoomsAgreesWithTheGeneralOne) {
                 const auto q = fiducial::detail_correlation(view(a), view(b), quick, fiducial::kMinZoomPairs, stride);
                 const auto g = fiducial::detail_correlation(view(a), view(b), general, fiducial::kMinZoomPairs, stride);
                 ASSERT_EQ(q.valid, g.valid) << zoom << " " << shift << " " << stride;
-                if (q.valid) EXPECT_NEAR(q.r, g.r, 1e-4) << zoom << " " << shift << " " << stride;
+                if (q.valid) {
+                    EXPECT_NEAR(q.r, g.r, 1e-4) << zoom << " " << shift << " " << stride;
+                }
             }
     const fiducial::ZoomAlignment z = fiducial::zoom_search(view(a), view(b), {});
     ASSERT_TRUE(z.full.valid);
