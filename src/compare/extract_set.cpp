@@ -22,6 +22,8 @@ bool to_comparator_layout(const CompnewParts& parts, ComparatorExtract& out) {
         out.spot_cols[size_t(i)] = rec[2];
         out.spot_types[size_t(i)] = parts.spot_record_size == 4 ? rec[3] : 0;
     }
+    for (auto* unused : {&out.spot_scores, &out.spot_rows, &out.spot_cols, &out.spot_types})
+        std::fill(unused->begin() + parts.spot_count, unused->end(), 0);
     out.seed_count = parts.seed_count;
     out.seeds.fill(0);
     for (int s = 0; s < parts.seed_count; ++s)

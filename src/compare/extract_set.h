@@ -41,8 +41,9 @@ struct CompnewParts {
     const Long* bot_map = nullptr;  // null when the file holds none
 };
 
-// Puts one extract into the comparator layouts. False (and `out` untouched) when it
-// does not fit them: more than 200 spots or more than 9 seed sets.
+// Puts one extract into the comparator layouts, every element of `out` set. False (and
+// `out` untouched) when it does not fit them: more than 200 spots or more than 9 seed
+// sets.
 bool to_comparator_layout(const CompnewParts& parts, ComparatorExtract& out);
 
 class ExtractSet {
@@ -51,20 +52,17 @@ public:
 
     int n_files() const { return int(names_.size()); }
     bool full() const { return n_files() >= kExtractSetCapacity; }
-    void clear() {
-        names_.clear();
-        extracts_.clear();
-    }
-    // Adds an extract slot named `cell` and returns it for filling; the set keeps its
-    // storage between batches.
+    // Empties the set; its slots stay for the next batch.
+    void clear() { names_.clear(); }
+    // Adds an extract slot named `cell` and returns it for filling. A slot kept from an
+    // earlier batch still holds that batch's extract: whoever fills it sets all of it
+    // (to_comparator_layout does), so no slot is cleared twice.
     ComparatorExtract& add(const QString& cell) {
         names_.push_back(cell);
-        return extracts_.emplace_back();
+        if (extracts_.size() < names_.size()) extracts_.emplace_back();
+        return extracts_[names_.size() - 1];
     }
-    void drop_last() {
-        names_.pop_back();
-        extracts_.pop_back();
-    }
+    void drop_last() { names_.pop_back(); }
     // Extract k (from 1) for filling in place, and taking it out again; the later
     // extracts move up.
     ComparatorExtract& slot(int k) { return extracts_[size_t(k - 1)]; }
@@ -79,7 +77,7 @@ public:
 
 private:
     std::vector<QString> names_;
-    std::vector<ComparatorExtract> extracts_;
+    std::vector<ComparatorExtract> extracts_;  // at least as many as names_
 };
 
 // Puts one read compnew extract into `set` under `cell` (bottom map only with

@@ -1,6 +1,5 @@
 #include "compare/fill_arrays.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include "pattern/compnew_file.h"
 #include "pattern/extract_paths.h"
@@ -37,10 +36,10 @@ struct CellRead {
 CellRead read_cell(const QString& cell, const FillSource& source, CompnewExtract& file, ComparatorExtract& out) {
     if (const QString bad = cell_name_error(cell); !bad.isEmpty()) return {CellRead::Outcome::Unusable, bad};
     const QString path = compnew_file_path(source.data_folder, source.library_name, cell);
-    // Not saved for this algorithm: the next cell stands in.
-    if (!QFileInfo::exists(path)) return {CellRead::Outcome::Missing, {}};
     QString error;
-    if (!read_compnew_file(path, source.two_maps, file, error)) return {CellRead::Outcome::Unusable, error};
+    bool missing = false;
+    if (!read_compnew_file(path, source.two_maps, file, error, &missing))  // missing: the next cell stands in
+        return {missing ? CellRead::Outcome::Missing : CellRead::Outcome::Unusable, error};
     if (!compnew_to_layout(file, source.two_maps, out))
         return {CellRead::Outcome::Unusable,
                 QStringLiteral("The extract file %1 holds more spots or seed sets than a comparison takes.").arg(path)};

@@ -121,9 +121,9 @@ bool decode_compnew(const std::vector<Byte>& bytes, bool two_maps, CompnewExtrac
     return true;
 }
 
-bool read_compnew_file(const QString& path, bool two_maps, CompnewExtract& out, QString& error) {
-    std::vector<Byte> bytes;
-    if (!read_file_bytes(path, bytes, error)) return false;
+bool read_compnew_file(const QString& path, bool two_maps, CompnewExtract& out, QString& error, bool* missing) {
+    thread_local std::vector<Byte> bytes;  // the same size file after file
+    if (!read_file_bytes(path, bytes, error, missing)) return false;
     if (!decode_compnew(bytes, two_maps, out, error)) {
         error += QStringLiteral(" (%1)").arg(path);
         return false;

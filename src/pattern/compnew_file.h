@@ -51,6 +51,7 @@ std::vector<Byte> encode_compnew(const CompnewExtract& extract);
 // Reads the bytes of a file written for a pattern with (two_maps) or without types and
 // bottom map. False with a message when the bytes do not match the layout exactly.
 bool decode_compnew(const std::vector<Byte>& bytes, bool two_maps, CompnewExtract& out, QString& error);
-bool read_compnew_file(const QString& path, bool two_maps, CompnewExtract& out, QString& error);
+bool read_compnew_file(const QString& path, bool two_maps, CompnewExtract& out, QString& error,
+                       bool* missing = nullptr);
 
 }  // namespace tavrin

@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavrin {
 
@@ -56,14 +61,42 @@ QString ensure_folder(const QString& folder) {
     return QStringLiteral("Cannot create the folder %1").arg(folder);
 }
 
-bool read_file_bytes(const QString& path, std::vector<Byte>& out, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+bool read_file_bytes(const QString& path, std::vector<Byte>& out, QString& error, bool* missing) {
+    // Plain calls, as few as a read takes (open, size, read, close): a comparison run
+    // reads thousands of small files, and each call is what they cost.
+    if (missing) *missing = false;
+    const auto fail = [&](int code) {
+        error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
         return false;
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (missing) *missing = errno == ENOENT;
+        return fail(errno);
     }
-    const QByteArray data = file.readAll();
-    out.assign(reinterpret_cast<const Byte*>(data.constData()), reinterpret_cast<const Byte*>(data.constData()) + data.size());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return fail(code);
+    }
+    out.resize(size_t(info.st_size));
+    size_t have = 0;
+    for (;;) {
+        if (have == out.size()) out.resize(out.size() + 4096);  // a file that grew meanwhile
+        const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return fail(code);
+        }
+        if (n == 0) break;
+        have += size_t(n);
+        if (have == size_t(info.st_size) && S_ISREG(info.st_mode)) break;  // the whole file, no read for the end
+    }
+    ::close(fd);
+    out.resize(have);
     return true;
 }
 

@@ -20,6 +20,8 @@ QString move_file_into_place(const QString& from, const QString& to);
 // Creates the folder (and its parents) when missing. Empty on success.
 QString ensure_folder(const QString& folder);
 
-bool read_file_bytes(const QString& path, std::vector<Byte>& out, QString& error);
+// The whole file; false and why when it cannot be read (a folder included), and then
+// `missing` (when given) says whether it does not exist.
+bool read_file_bytes(const QString& path, std::vector<Byte>& out, QString& error, bool* missing = nullptr);
 
 }  // namespace tavrin
