@@ -200,10 +200,11 @@ size_t candidates(const KeyList& from, int i, const KeyList& in, const Neighbour
     size_t n = 0;
     for (int k = first_sector; k <= last_sector; ++k) {
         const int sector = (k % kTurnSectors + kTurnSectors) % kTurnSectors;
-        const auto begin = at.row.begin() + at.sector_start[sector], end = at.row.begin() + at.sector_start[sector + 1];
-        const auto lo = std::lower_bound(begin, end, q.row - near.radius);
-        const auto hi = std::upper_bound(lo, end, q.row + near.radius);
-        n = scan(at, q, size_t(lo - at.row.begin()), size_t(hi - at.row.begin()), out.data(), n);
+        const double* rows = at.row.data() + at.sector_start[sector];
+        const size_t count = size_t(at.sector_start[sector + 1] - at.sector_start[sector]);
+        const size_t lo = size_t(std::lower_bound(rows, rows + count, q.row - near.radius) - rows);
+        const size_t hi = size_t(std::upper_bound(rows + lo, rows + count, q.row + near.radius) - rows);
+        n = scan(at, q, size_t(at.sector_start[sector]) + lo, size_t(at.sector_start[sector]) + hi, out.data(), n);
     }
     return n;
 }

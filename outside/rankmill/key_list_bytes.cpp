@@ -1,18 +1,26 @@
 #include "key_list_bytes.h"
 
 #include <cstring>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "match_table.h"
 
 namespace tavrin::rankmill {
 
 namespace {
 
+// How the descriptors are kept: SIFT values fit a byte, the matcher's small ones 16
+// bits, the rest are floats.
+enum Values : std::uint32_t { kBytes = 0, kShorts = 1, kFloats = 2 };
+
 struct Head {
     std::uint32_t layout = kKeyListLayout;
     std::uint32_t sectors = kTurnSectors;
     std::int32_t count = 0;
     std::int32_t usable = 0;  // key points in by_turn
-    std::uint32_t small = 0;
+    std::uint32_t values = 0;  // Values below
     std::int32_t sector_start[kTurnSectors + 1] = {};
 };
 
@@ -36,24 +44,55 @@ struct Reader {
     }
 };
 
+std::vector<std::uint8_t>& scratch_bytes() {
+    thread_local std::vector<std::uint8_t> bytes;
+    return bytes;
+}
+
+// Bytes to 16-bit values, sixteen at a time where the vector unit is there.
+void widen(const std::vector<std::uint8_t>& in, std::vector<std::int16_t>& out) {
+    const std::size_t n = in.size();
+    out.resize(n);
+    std::size_t c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; c + 16 <= n; c += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + c), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + c + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; c < n; ++c) out[c] = std::int16_t(in[c]);
+}
+
 }  // namespace
 
 void append_key_list_bytes(const KeyList& k, std::string& out) {
     Head h;
     h.count = k.count;
     h.usable = std::int32_t(k.by_turn.index.size());
-    h.small = k.small_values ? 1 : 0;
+    h.values = kFloats;
+    if (k.small_values) {
+        bool bytes = true;
+        for (std::int16_t v : k.packed) bytes &= v >= 0 && v <= 255;
+        h.values = bytes ? kBytes : kShorts;
+    }
     std::memcpy(h.sector_start, k.by_turn.sector_start, sizeof h.sector_start);
     out.append(reinterpret_cast<const char*>(&h), sizeof h);
-    for (const auto* v : {&k.row, &k.col, &k.scale, &k.orientation, &k.cos_o, &k.sin_o, &k.log2_scale, &k.turn}) put(out, *v);
-    const KeyList::ByTurnAndRow& at = k.by_turn;
-    for (const auto* v : {&at.row, &at.col, &at.cos_o, &at.sin_o, &at.log2_scale}) put(out, *v);
-    put(out, at.index);
+    for (const auto* v : {&k.row, &k.col, &k.scale, &k.orientation, &k.cos_o, &k.sin_o, &k.log2_scale, &k.turn})
+        put(out, *v);
+    // The copies in order of sector and row are gathered again on reading.
+    put(out, k.by_turn.index);
     put(out, k.norm2);
-    if (k.small_values)
+    if (h.values == kBytes) {
+        const std::size_t at = out.size();
+        out.resize(at + k.packed.size());
+        for (std::size_t c = 0; c < k.packed.size(); ++c) out[at + c] = char(std::uint8_t(k.packed[c]));
+    } else if (h.values == kShorts) {
         put(out, k.packed);
-    else
+    } else {
         put(out, k.wide);
+    }
 }
 
 bool key_list_from_bytes(const char* data, std::size_t size, KeyList& k) {
@@ -61,7 +100,7 @@ bool key_list_from_bytes(const char* data, std::size_t size, KeyList& k) {
     if (size < sizeof h) return false;
     std::memcpy(&h, data, sizeof h);
     if (h.layout != kKeyListLayout || h.sectors != kTurnSectors || h.count < 0 || h.count > kMaxKeyCount ||
-        h.usable < 0 || h.usable > h.count || h.small > 1)
+        h.usable < 0 || h.usable > h.count || h.values > kFloats)
         return false;
     if (h.sector_start[0] != 0 || h.sector_start[kTurnSectors] != h.usable) return false;
     for (int s = 0; s < kTurnSectors; ++s)
@@ -70,12 +109,17 @@ bool key_list_from_bytes(const char* data, std::size_t size, KeyList& k) {
     Reader in{data + sizeof h, size - sizeof h};
     k.count = h.count;
     bool ok = true;
-    for (auto* v : {&k.row, &k.col, &k.scale, &k.orientation, &k.cos_o, &k.sin_o, &k.log2_scale, &k.turn}) ok = ok && in.take(*v, n);
+    for (auto* v : {&k.row, &k.col, &k.scale, &k.orientation, &k.cos_o, &k.sin_o, &k.log2_scale, &k.turn})
+        ok = ok && in.take(*v, n);
     KeyList::ByTurnAndRow& at = k.by_turn;
-    for (auto* v : {&at.row, &at.col, &at.cos_o, &at.sin_o, &at.log2_scale}) ok = ok && in.take(*v, m);
     ok = ok && in.take(at.index, m) && in.take(k.norm2, n);
-    k.small_values = h.small == 1;
-    if (k.small_values) {
+    k.small_values = h.values != kFloats;
+    if (h.values == kBytes) {
+        std::vector<std::uint8_t>& bytes = scratch_bytes();
+        ok = ok && in.take(bytes, cells);
+        if (ok) widen(bytes, k.packed);
+        k.wide.clear();
+    } else if (h.values == kShorts) {
         ok = ok && in.take(k.packed, cells);
         k.wide.clear();
     } else {
@@ -85,6 +129,11 @@ bool key_list_from_bytes(const char* data, std::size_t size, KeyList& k) {
     if (!ok || in.left != 0) return false;
     for (int i : at.index)
         if (i < 0 || i >= h.count) return false;
+    for (auto [to, from] : {std::pair{&at.row, &k.row}, {&at.col, &k.col}, {&at.cos_o, &k.cos_o},
+                            {&at.sin_o, &k.sin_o}, {&at.log2_scale, &k.log2_scale}}) {
+        to->resize(m);
+        for (std::size_t p = 0; p < m; ++p) (*to)[p] = (*from)[std::size_t(at.index[p])];
+    }
     std::memcpy(at.sector_start, h.sector_start, sizeof at.sector_start);
     return true;
 }

@@ -40,7 +40,9 @@ std::string bytes_of(const KeyList& k) {
 }
 
 TEST(KeyListBytes, ReadBackIsTheListThatWasKept) {
-    for (const KeyList& list : {random_list(1, 37, 255), random_list(2, 20, 100000), random_list(3, 0, 255)}) {
+    // Descriptors kept as bytes, as 16 bits, as floats; no key points.
+    for (const KeyList& list :
+         {random_list(1, 37, 255), random_list(5, 30, 2000), random_list(2, 20, 100000), random_list(3, 0, 255)}) {
         const std::string bytes = bytes_of(list);
         KeyList back;
         ASSERT_TRUE(key_list_from_bytes(bytes.data(), bytes.size(), back));
@@ -48,6 +50,8 @@ TEST(KeyListBytes, ReadBackIsTheListThatWasKept) {
         EXPECT_EQ(back.count, list.count);
         EXPECT_EQ(back.small_values, list.small_values);
         EXPECT_EQ(back.by_turn.index, list.by_turn.index);
+        EXPECT_EQ(back.by_turn.col, list.by_turn.col);
+        EXPECT_EQ(back.packed, list.packed);
         // The search gives the same on the list read back.
         const Neighbourhood near{true, 100, 0.8, 1.0};
         const auto x = nearest_few(list, list, near, 2), y = nearest_few(back, back, near, 2);
@@ -67,7 +71,7 @@ TEST(KeyListBytes, DamagedOrForeignBytesAreRefused) {
         std::memcpy(b.data() + offset, &v, sizeof v);
         return b;
     };
-    const size_t index_at = good.size() - 25 * 128 * 2 - 25 * 8 - 4;  // the last usable key point's index
+    const size_t index_at = good.size() - 25 * 128 - 25 * 8 - 4;  // the last usable key point's index
     const struct {
         const char* what;
         std::string bytes;
