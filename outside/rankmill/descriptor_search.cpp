@@ -252,15 +252,17 @@ __attribute__((target("avx2"), always_inline)) inline __m256i dot8(const Held& a
 // Offers four candidates, given their dot products with the descriptor held, after
 // one vector test that passes over those too far to be kept (the usual case once a
 // few are kept).
+// Only the first `lanes` are offered; `cand` has four readable indices into norm2.
 template <class Keeper>
 __attribute__((target("avx2"), always_inline)) inline void offer_four(Keeper& b, const int* cand,
                                                                       const std::int64_t* norm2, std::int64_t na,
-                                                                      __m128i dots) {
+                                                                      __m128i dots, int lanes = 4) {
     const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cand));
     const __m256i nb = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(norm2), index, 8);
     const __m256i twice = _mm256_slli_epi64(_mm256_cvtepi32_epi64(dots), 1);
     const __m256i dist = _mm256_sub_epi64(_mm256_add_epi64(_mm256_set1_epi64x(na), nb), twice);
-    const int over = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(dist, _mm256_set1_epi64x(b.limit()))));
+    const int over = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(dist, _mm256_set1_epi64x(b.limit())))) |
+                     (0xF << lanes & 0xF);
     if (over == 0xF) return;
     alignas(32) std::int64_t d[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(d), dist);
@@ -291,8 +293,14 @@ __attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyL
             offer_four(b, cand.data() + k, in.norm2.data(), na,
                        _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)));
         }
-        for (; k < m; ++k)
-            b.offer(cand[k], na + in.norm2[size_t(cand[k])] - 2 * std::int64_t(dot128_plain(ai, row(k))));
+        if (k < m) {  // the last one to three, the rest of the group standing in
+            const size_t r = m - k;
+            const __m256i h = _mm256_hadd_epi32(
+                _mm256_hadd_epi32(dot8(a, row(k)), dot8(a, row(r > 1 ? k + 1 : k))),
+                _mm256_hadd_epi32(dot8(a, row(r > 2 ? k + 2 : k)), dot8(a, row(k))));
+            offer_four(b, cand.data() + k, in.norm2.data(), na,
+                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)), int(r));
+        }
         keep(i, b);
     }
 }
@@ -333,9 +341,62 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
             offer_four(b, cand.data() + k, in.norm2.data(), na,
                        _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)));
         }
-        for (; k < m; ++k)
-            b.offer(cand[k], na + in.norm2[size_t(cand[k])] -
-                                 2 * std::int64_t(dot128_plain(ai, base + size_t(cand[k]) * kDescriptorLength)));
+        if (k < m) {  // the last one to three, the rest of the group standing in
+            const size_t r = m - k;
+            const __m256i h = _mm256_hadd_epi32(
+                _mm256_hadd_epi32(dot16(a, row(k)), dot16(a, row(r > 1 ? k + 1 : k))),
+                _mm256_hadd_epi32(dot16(a, row(r > 2 ? k + 2 : k)), dot16(a, row(k))));
+            offer_four(b, cand.data() + k, in.norm2.data(), na,
+                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)), int(r));
+        }
+        keep(i, b);
+    }
+}
+
+// Descriptors of bytes: a.b = (a - 128).b + 128 sum(b), with a - 128 a signed byte
+// and b an unsigned one, so one fused byte multiply-add takes 64 values at once. The
+// 128 sum(b) goes into b's byte_norm2; the distances come out as the same integers.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m256i dot_bytes(
+    const __m512i* a_less_128, const std::uint8_t* b) {
+    const __m512i s0 = _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_loadu_si512(b), a_less_128[0]);
+    const __m512i s1 = _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_loadu_si512(b + 64), a_less_128[1]);
+    const __m512i s = _mm512_add_epi32(s0, s1);
+    return _mm256_add_epi32(_mm512_castsi512_si256(s), _mm512_extracti64x4_epi64(s, 1));
+}
+
+template <class Keeper, class Make, class Store>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search_bytes(const KeyList& from,
+                                                                                     const KeyList& in,
+                                                                                     const Neighbourhood& near,
+                                                                                     Make make, Store keep) {
+    const std::uint8_t* base = in.bytes.data();
+    std::vector<int> cand;
+    const double min_cos = std::cos(near.max_turn);
+    auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
+    const __m512i flip = _mm512_set1_epi8(char(0x80));
+    for (int i = 0; i < from.count; ++i) {
+        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_avx512);
+        const std::uint8_t* ai = from.bytes.data() + size_t(i) * kDescriptorLength;
+        // Flipping the top bit of an unsigned byte gives it less 128, as a signed one.
+        const __m512i a[2] = {_mm512_xor_si512(_mm512_loadu_si512(ai), flip),
+                              _mm512_xor_si512(_mm512_loadu_si512(ai + 64), flip)};
+        const std::int64_t na = from.norm2[size_t(i)];
+        Keeper b = make();
+        size_t k = 0;
+        for (; k + 4 <= m; k += 4) {
+            const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(dot_bytes(a, row(k)), dot_bytes(a, row(k + 1))),
+                                                _mm256_hadd_epi32(dot_bytes(a, row(k + 2)), dot_bytes(a, row(k + 3))));
+            offer_four(b, cand.data() + k, in.byte_norm2.data(), na,
+                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)));
+        }
+        if (k < m) {  // the last one to three, the rest of the group standing in
+            const size_t r = m - k;
+            const __m256i h = _mm256_hadd_epi32(
+                _mm256_hadd_epi32(dot_bytes(a, row(k)), dot_bytes(a, row(r > 1 ? k + 1 : k))),
+                _mm256_hadd_epi32(dot_bytes(a, row(r > 2 ? k + 2 : k)), dot_bytes(a, row(k))));
+            offer_four(b, cand.data() + k, in.byte_norm2.data(), na,
+                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)), int(r));
+        }
         keep(i, b);
     }
 }
@@ -379,6 +440,10 @@ template <class Keeper, class Make, class Store>
 void search(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
     if (from.small_values && in.small_values) {
 #ifdef RANKMILL_X86
+        if (kHaveVnni && !from.bytes.empty() && !in.bytes.empty()) {
+            search_bytes<Keeper>(from, in, near, make, keep);
+            return;
+        }
         if (kHaveVnni) {
             search_vnni<Keeper>(from, in, near, make, keep);
             return;

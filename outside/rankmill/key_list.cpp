@@ -17,6 +17,21 @@ int turn_sector(double turn) {
     return std::clamp(s, 0, kTurnSectors - 1);
 }
 
+void add_bytes(KeyList& k) {
+    k.bytes.clear();
+    k.byte_norm2.clear();
+    if (!k.small_values) return;
+    for (std::int16_t v : k.packed)
+        if (v < 0 || v > 255) return;
+    k.bytes.assign(k.packed.begin(), k.packed.end());
+    k.byte_norm2.resize(size_t(k.count));
+    for (size_t i = 0; i < size_t(k.count); ++i) {
+        std::int64_t sum = 0;
+        for (size_t d = 0; d < size_t(kDescriptorLength); ++d) sum += k.packed[i * kDescriptorLength + d];
+        k.byte_norm2[i] = k.norm2[i] - 256 * sum;
+    }
+}
+
 KeyList make_key_list(int n, const double* loc, const Long* desc) {
     KeyList k;
     k.count = n;
@@ -88,6 +103,7 @@ KeyList make_key_list(int n, const double* loc, const Long* desc) {
                 k.norm2[i] += std::int64_t(v) * v;
             }
     }
+    add_bytes(k);
     return k;
 }
 

@@ -35,7 +35,15 @@ struct KeyList {
     std::vector<std::int16_t> packed;   // count x 128, one key after the other
     std::vector<float> wide;            // count x 128, used when a value is large
     std::vector<std::int64_t> norm2;    // squared length of each descriptor
+    // When every value lies in 0..255 (as SIFT's do): the descriptors again as bytes,
+    // and each norm2 less 256 times the descriptor's sum, for the byte kernel (which
+    // multiplies by the other descriptor less 128); else both empty.
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::int64_t> byte_norm2;
 };
+
+// Fills `bytes` and `byte_norm2` from `packed` when every value fits a byte.
+void add_bytes(KeyList& list);
 
 // Reads `n` key points from tables stored column by column with `n` rows: `loc` n x 4
 // (row, column, scale, orientation) and `desc` n x 128.

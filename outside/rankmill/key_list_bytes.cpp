@@ -44,11 +44,6 @@ struct Reader {
     }
 };
 
-std::vector<std::uint8_t>& scratch_bytes() {
-    thread_local std::vector<std::uint8_t> bytes;
-    return bytes;
-}
-
 // Bytes to 16-bit values, sixteen at a time where the vector unit is there.
 void widen(const std::vector<std::uint8_t>& in, std::vector<std::int16_t>& out) {
     const std::size_t n = in.size();
@@ -72,11 +67,7 @@ void append_key_list_bytes(const KeyList& k, std::string& out) {
     h.count = k.count;
     h.usable = std::int32_t(k.by_turn.index.size());
     h.values = kFloats;
-    if (k.small_values) {
-        bool bytes = true;
-        for (std::int16_t v : k.packed) bytes &= v >= 0 && v <= 255;
-        h.values = bytes ? kBytes : kShorts;
-    }
+    if (k.small_values) h.values = k.bytes.empty() ? kShorts : kBytes;
     std::memcpy(h.sector_start, k.by_turn.sector_start, sizeof h.sector_start);
     out.append(reinterpret_cast<const char*>(&h), sizeof h);
     for (const auto* v : {&k.row, &k.col, &k.scale, &k.orientation, &k.cos_o, &k.sin_o, &k.log2_scale, &k.turn})
@@ -85,9 +76,8 @@ void append_key_list_bytes(const KeyList& k, std::string& out) {
     put(out, k.by_turn.index);
     put(out, k.norm2);
     if (h.values == kBytes) {
-        const std::size_t at = out.size();
-        out.resize(at + k.packed.size());
-        for (std::size_t c = 0; c < k.packed.size(); ++c) out[at + c] = char(std::uint8_t(k.packed[c]));
+        put(out, k.byte_norm2);
+        put(out, k.bytes);
     } else if (h.values == kShorts) {
         put(out, k.packed);
     } else {
@@ -114,10 +104,11 @@ bool key_list_from_bytes(const char* data, std::size_t size, KeyList& k) {
     KeyList::ByTurnAndRow& at = k.by_turn;
     ok = ok && in.take(at.index, m) && in.take(k.norm2, n);
     k.small_values = h.values != kFloats;
+    k.bytes.clear();
+    k.byte_norm2.clear();
     if (h.values == kBytes) {
-        std::vector<std::uint8_t>& bytes = scratch_bytes();
-        ok = ok && in.take(bytes, cells);
-        if (ok) widen(bytes, k.packed);
+        ok = ok && in.take(k.byte_norm2, n) && in.take(k.bytes, cells);
+        if (ok) widen(k.bytes, k.packed);
         k.wide.clear();
     } else if (h.values == kShorts) {
         ok = ok && in.take(k.packed, cells);

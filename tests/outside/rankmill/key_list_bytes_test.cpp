@@ -71,7 +71,7 @@ TEST(KeyListBytes, DamagedOrForeignBytesAreRefused) {
         std::memcpy(b.data() + offset, &v, sizeof v);
         return b;
     };
-    const size_t index_at = good.size() - 25 * 128 - 25 * 8 - 4;  // the last usable key point's index
+    const size_t index_at = good.size() - 25 * 128 - 2 * 25 * 8 - 4;  // the last usable key point's index
     const struct {
         const char* what;
         std::string bytes;
