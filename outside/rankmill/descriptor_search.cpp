@@ -437,18 +437,19 @@ void search_wide(const KeyList& from, const KeyList& in, const Neighbourhood& ne
 }
 
 template <class Keeper, class Make, class Store>
-void search(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
+void search(const KeyList& from, const KeyList& in, const Neighbourhood& near, SearchUnit unit, Make make, Store keep) {
     if (from.small_values && in.small_values) {
+        const auto use = [unit](SearchUnit u) { return search_unit_available(u) && (unit == SearchUnit::Best || unit == u); };
 #ifdef RANKMILL_X86
-        if (kHaveVnni && !from.bytes.empty() && !in.bytes.empty()) {
+        if (use(SearchUnit::Bytes) && !from.bytes.empty() && !in.bytes.empty()) {
             search_bytes<Keeper>(from, in, near, make, keep);
             return;
         }
-        if (kHaveVnni) {
+        if (use(SearchUnit::Avx512)) {
             search_vnni<Keeper>(from, in, near, make, keep);
             return;
         }
-        if (kHaveAvx2) {
+        if (use(SearchUnit::Avx2)) {
             search_avx2<Keeper>(from, in, near, make, keep);
             return;
         }
@@ -461,12 +462,25 @@ void search(const KeyList& from, const KeyList& in, const Neighbourhood& near, M
 
 }  // namespace
 
+bool search_unit_available(SearchUnit unit) {
+    switch (unit) {
+#ifdef RANKMILL_X86
+    case SearchUnit::Avx2: return kHaveAvx2;
+    case SearchUnit::Avx512:
+    case SearchUnit::Bytes: return kHaveVnni;
+#endif
+    case SearchUnit::Best:
+    case SearchUnit::Plain: return true;
+    default: return false;
+    }
+}
+
 std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, const Neighbourhood& near) {
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<NearestTwo> out(size_t(from.count), NearestTwo{-1, inf, inf});
     if (in.count == 0) return out;
     if (from.small_values && in.small_values) {
-        search<Best2>(from, in, near, [] { return Best2{}; }, [&](int i, const Best2& b) { store(b, out[size_t(i)]); });
+        search<Best2>(from, in, near, SearchUnit::Best, [] { return Best2{}; }, [&](int i, const Best2& b) { store(b, out[size_t(i)]); });
         return out;
     }
     // Wide distances are kept as doubles.
@@ -487,12 +501,13 @@ std::vector<NearestTwo> nearest_two_plain(const KeyList& from, const KeyList& in
     return out;
 }
 
-std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const Neighbourhood& near, int few) {
+std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const Neighbourhood& near, int few,
+                                   SearchUnit unit) {
     std::vector<Candidate> out;
     few = std::clamp(few, 0, kMaxFew);
     if (in.count == 0 || few == 0) return out;
     out.reserve(size_t(from.count) * size_t(few));
-    search<BestFew>(from, in, near, [few] { return BestFew(few); }, [&](int i, const BestFew& b) {
+    search<BestFew>(from, in, near, unit, [few] { return BestFew(few); }, [&](int i, const BestFew& b) {
         for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], b.d[q], q});
     });
     return out;

@@ -329,3 +329,46 @@ TEST(Rankmill, SectorsOfTurnLeaveOutNoPartner) {
         }
     }
 }
+
+// Every way of computing distances that this processor has finds the same nearest
+// few as plain code: byte and 16-bit values, with and without a neighbourhood, key
+// counts that leave one to three candidates after the last group of four.
+TEST(Rankmill, EverySearchUnitFindsWhatPlainCodeFinds) {
+    std::mt19937 rng(21);
+    auto list = [&](int n, int lowest, int highest) {
+        std::uniform_int_distribution<int> v(lowest, highest);
+        std::uniform_real_distribution<double> pos(0, 200), turn(-3.2, 3.2), scale(1, 4);
+        std::vector<double> loc(size_t(n) * 4);
+        std::vector<Long> desc(size_t(n) * 128);
+        for (int i = 0; i < n; ++i) {
+            loc[size_t(i)] = pos(rng);
+            loc[size_t(i + n)] = pos(rng);
+            loc[size_t(i + 2 * n)] = scale(rng);
+            loc[size_t(i + 3 * n)] = turn(rng);
+        }
+        for (Long& x : desc) x = v(rng);
+        return make_key_list(n, loc.data(), desc.data());
+    };
+    const struct {
+        int lowest, highest;
+        bool bytes;
+    } ranges[] = {{0, 255, true}, {-kSmallDescriptorLimit, kSmallDescriptorLimit, false}};
+    for (const auto& r : ranges) {
+        const KeyList a = list(37, r.lowest, r.highest), b = list(61, r.lowest, r.highest);
+        ASSERT_EQ(!a.bytes.empty(), r.bytes);
+        for (const Neighbourhood& near : {Neighbourhood{}, Neighbourhood{true, 90, 0.8, 1.0}})
+            for (int few : {1, 2, 3}) {
+                const auto plain = nearest_few(a, b, near, few, SearchUnit::Plain);
+                for (SearchUnit unit : {SearchUnit::Avx2, SearchUnit::Avx512, SearchUnit::Bytes}) {
+                    if (!search_unit_available(unit)) continue;
+                    const auto got = nearest_few(a, b, near, few, unit);
+                    ASSERT_EQ(got.size(), plain.size());
+                    for (size_t k = 0; k < got.size(); ++k) {
+                        EXPECT_EQ(got[k].from_index, plain[k].from_index);
+                        EXPECT_EQ(got[k].index, plain[k].index) << int(unit) << " " << k;
+                        EXPECT_EQ(got[k].d2, plain[k].d2);
+                    }
+                }
+            }
+    }
+}
