@@ -9,6 +9,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define RANKMILL_X86 1
+// GCC 12's AVX-512 headers leave the upper half of a register undefined on purpose
+// (_mm512_castsi512_si256) and then warn about it wherever it is inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
 namespace tavrin::rankmill {
