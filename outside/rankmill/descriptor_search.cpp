@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define RANKMILL_X86 1
+// GCC 12's AVX-512 headers leave the upper half of a register undefined on purpose
+// (_mm512_castsi512_si256) and then warn about it wherever it is inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
 namespace tavrin::rankmill {
@@ -29,6 +34,8 @@ struct Best2 {
             d2 = d;
         }
     }
+    // An offer further than this changes nothing.
+    std::int64_t limit() const { return d2; }
 };
 
 // The nearest few, nearest first, as exact integers.
@@ -51,6 +58,11 @@ struct BestFew {
         d[p] = dist;
         index[p] = j;
     }
+    // An offer of an integer distance further than this changes nothing.
+    std::int64_t limit() const {
+        if (k == 0) return std::numeric_limits<std::int64_t>::min();
+        return n < k ? std::numeric_limits<std::int64_t>::max() : std::int64_t(std::floor(d[n - 1]));
+    }
 };
 
 void store(const Best2& b, NearestTwo& out) {
@@ -60,30 +72,142 @@ void store(const Best2& b, NearestTwo& out) {
     out.d2 = b.d2 == std::numeric_limits<std::int64_t>::max() ? inf : double(b.d2);
 }
 
+// What the neighbourhood test compares with: one key point of `from`.
+struct Query {
+    double row, col, cos_o, sin_o, log2_scale;
+    double radius2, min_cos, max_zoom;
+};
+
+// The sectors that can hold a partner of a key point turned to t (atan2 of its sine
+// and cosine), as a first and last sector counted round the turn; all of them when
+// the reach or the turn is not a usable number. The margin lies far above rounding,
+// so a sector left out never holds a key point that passes the test.
+std::pair<int, int> sectors_within(double t, double max_turn) {
+    const double pi = std::numbers::pi, per_radian = kTurnSectors / (2 * pi);
+    const double reach = std::abs(max_turn) + 1e-4;
+    if (!(reach < pi) || !std::isfinite(t)) return {0, kTurnSectors - 1};
+    const int first = int(std::floor((t - reach + pi) * per_radian)), last = int(std::floor((t + reach + pi) * per_radian));
+    if (last - first + 1 >= kTurnSectors) return {0, kTurnSectors - 1};
+    return {first, last};
+}
+
+// The test is written without branches: which key points pass is unpredictable, and
+// mispredicted branches cost more than the test itself. A place that is not a number
+// fails it. Appends the passing key points of [first, last) to out[n...], returns n.
+size_t scan_plain(const KeyList::ByTurnAndRow& at, const Query& q, size_t first, size_t last, int* out, size_t n) {
+    for (size_t k = first; k < last; ++k) {
+        const double dr = at.row[k] - q.row, dc = at.col[k] - q.col;
+        const bool pass = (dr * dr + dc * dc <= q.radius2) & (q.cos_o * at.cos_o[k] + q.sin_o * at.sin_o[k] >= q.min_cos) &
+                          (std::abs(at.log2_scale[k] - q.log2_scale) <= q.max_zoom);
+        out[n] = at.index[k];
+        n += pass;
+    }
+    return n;
+}
+
+// Room past the last candidate that a scan may write into.
+constexpr size_t kScanSlack = 8;
+
+#ifdef RANKMILL_X86
+// Shuffles that move the 32-bit lanes picked by a 4-bit mask to the front.
+struct CompressTable {
+    alignas(16) std::uint8_t bytes[16][16];
+    constexpr CompressTable() : bytes{} {
+        for (int m = 0; m < 16; ++m) {
+            int to = 0;
+            for (int lane = 0; lane < 4; ++lane)
+                if (m & (1 << lane)) {
+                    for (int b = 0; b < 4; ++b) bytes[m][to * 4 + b] = std::uint8_t(lane * 4 + b);
+                    ++to;
+                }
+            for (; to < 4; ++to)
+                for (int b = 0; b < 4; ++b) bytes[m][to * 4 + b] = std::uint8_t(b);
+        }
+    }
+};
+constexpr CompressTable kCompress;
+
+// scan_plain four key points at a time, with the same operations in the same order
+// (no fused multiply-add), so the same key points pass.
+__attribute__((target("avx2"))) size_t scan_avx2(const KeyList::ByTurnAndRow& at, const Query& q, size_t first,
+                                                 size_t last, int* out, size_t n) {
+    const __m256d row = _mm256_set1_pd(q.row), col = _mm256_set1_pd(q.col), c = _mm256_set1_pd(q.cos_o),
+                  s = _mm256_set1_pd(q.sin_o), l = _mm256_set1_pd(q.log2_scale), r2 = _mm256_set1_pd(q.radius2),
+                  min_cos = _mm256_set1_pd(q.min_cos), max_zoom = _mm256_set1_pd(q.max_zoom),
+                  sign = _mm256_set1_pd(-0.0);
+    size_t k = first;
+    for (; k + 4 <= last; k += 4) {
+        const __m256d dr = _mm256_sub_pd(_mm256_loadu_pd(&at.row[k]), row);
+        const __m256d dc = _mm256_sub_pd(_mm256_loadu_pd(&at.col[k]), col);
+        const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dr, dr), _mm256_mul_pd(dc, dc));
+        const __m256d turn = _mm256_add_pd(_mm256_mul_pd(c, _mm256_loadu_pd(&at.cos_o[k])),
+                                           _mm256_mul_pd(s, _mm256_loadu_pd(&at.sin_o[k])));
+        const __m256d zoom = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(&at.log2_scale[k]), l));
+        const __m256d pass = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(d2, r2, _CMP_LE_OQ),
+                                                         _mm256_cmp_pd(turn, min_cos, _CMP_GE_OQ)),
+                                           _mm256_cmp_pd(zoom, max_zoom, _CMP_LE_OQ));
+        const int mask = _mm256_movemask_pd(pass);
+        const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&at.index[k]));
+        const __m128i picked =
+            _mm_shuffle_epi8(index, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompress.bytes[mask])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), picked);
+        n += size_t(__builtin_popcount(unsigned(mask)));
+    }
+    return scan_plain(at, q, k, last, out, n);
+}
+
+// scan_plain eight key points at a time, likewise.
+__attribute__((target("avx2,avx512f,avx512vl"))) size_t scan_avx512(const KeyList::ByTurnAndRow& at, const Query& q,
+                                                                     size_t first, size_t last, int* out, size_t n) {
+    const __m512d row = _mm512_set1_pd(q.row), col = _mm512_set1_pd(q.col), c = _mm512_set1_pd(q.cos_o),
+                  s = _mm512_set1_pd(q.sin_o), l = _mm512_set1_pd(q.log2_scale), r2 = _mm512_set1_pd(q.radius2),
+                  min_cos = _mm512_set1_pd(q.min_cos), max_zoom = _mm512_set1_pd(q.max_zoom);
+    const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
+    size_t k = first;
+    for (; k + 8 <= last; k += 8) {
+        const __m512d dr = _mm512_sub_pd(_mm512_loadu_pd(&at.row[k]), row);
+        const __m512d dc = _mm512_sub_pd(_mm512_loadu_pd(&at.col[k]), col);
+        const __m512d d2 = _mm512_add_pd(_mm512_mul_pd(dr, dr), _mm512_mul_pd(dc, dc));
+        const __m512d turn = _mm512_add_pd(_mm512_mul_pd(c, _mm512_loadu_pd(&at.cos_o[k])),
+                                           _mm512_mul_pd(s, _mm512_loadu_pd(&at.sin_o[k])));
+        const __m512d zoom = _mm512_castsi512_pd(
+            _mm512_and_si512(_mm512_castpd_si512(_mm512_sub_pd(_mm512_loadu_pd(&at.log2_scale[k]), l)), magnitude));
+        const __mmask8 pass = _mm512_cmp_pd_mask(d2, r2, _CMP_LE_OQ) & _mm512_cmp_pd_mask(turn, min_cos, _CMP_GE_OQ) &
+                              _mm512_cmp_pd_mask(zoom, max_zoom, _CMP_LE_OQ);
+        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&at.index[k]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_maskz_compress_epi32(pass, index));
+        n += size_t(__builtin_popcount(unsigned(pass)));
+    }
+    return scan_avx2(at, q, k, last, out, n);
+}
+#endif
+
 // The key points of `in` that key point i of `from` may match: the first n of `out`,
-// returned. `out` only grows, so a search refills it without clearing it.
-size_t candidates(const KeyList& from, int i, const KeyList& in, const Neighbourhood& near, std::vector<int>& out) {
-    if (out.size() < size_t(in.count)) out.resize(size_t(in.count));
+// returned, in no particular order (the nearest are chosen by distance and index
+// alone). `out` only grows, so a search refills it without clearing it. Only the
+// band of rows within the radius, in the sectors of turn within reach, can hold a
+// partner.
+template <class Scan>
+size_t candidates(const KeyList& from, int i, const KeyList& in, const Neighbourhood& near, double min_cos,
+                  std::vector<int>& out, Scan scan) {
+    if (out.size() < size_t(in.count) + kScanSlack) out.resize(size_t(in.count) + kScanSlack);
     if (!near.enabled) {
         for (int j = 0; j < in.count; ++j) out[size_t(j)] = j;
         return size_t(in.count);
     }
-    const double r2 = near.radius * near.radius, min_cos = std::cos(near.max_turn);
-    const double row = from.row[size_t(i)], col = from.col[size_t(i)];
-    const double c = from.cos_o[size_t(i)], s = from.sin_o[size_t(i)], l = from.log2_scale[size_t(i)];
-    // Only the band of rows within the radius can hold a partner. The test is written
-    // without branches: which key points pass is unpredictable, and mispredicted
-    // branches cost more than the test itself. A place that is not a number fails it.
-    const KeyList::ByRow& at = in.by_row;
-    const size_t first = size_t(std::lower_bound(at.row.begin(), at.row.end(), row - near.radius) - at.row.begin());
-    const size_t last = size_t(std::upper_bound(at.row.begin() + long(first), at.row.end(), row + near.radius) - at.row.begin());
+    const size_t u = size_t(i);
+    const Query q{from.row[u], from.col[u], from.cos_o[u], from.sin_o[u], from.log2_scale[u],
+                  near.radius * near.radius, min_cos, near.max_zoom};
+    const KeyList::ByTurnAndRow& at = in.by_turn;
+    const auto [first_sector, last_sector] = sectors_within(from.turn[u], near.max_turn);
     size_t n = 0;
-    for (size_t k = first; k < last; ++k) {
-        const double dr = at.row[k] - row, dc = at.col[k] - col;
-        const bool pass = (dr * dr + dc * dc <= r2) & (c * at.cos_o[k] + s * at.sin_o[k] >= min_cos) &
-                          (std::abs(at.log2_scale[k] - l) <= near.max_zoom);
-        out[n] = at.index[k];
-        n += pass;
+    for (int k = first_sector; k <= last_sector; ++k) {
+        const int sector = (k % kTurnSectors + kTurnSectors) % kTurnSectors;
+        const double* rows = at.row.data() + at.sector_start[sector];
+        const size_t count = size_t(at.sector_start[sector + 1] - at.sector_start[sector]);
+        const size_t lo = size_t(std::lower_bound(rows, rows + count, q.row - near.radius) - rows);
+        const size_t hi = size_t(std::upper_bound(rows + lo, rows + count, q.row + near.radius) - rows);
+        n = scan(at, q, size_t(at.sector_start[sector]) + lo, size_t(at.sector_start[sector]) + hi, out.data(), n);
     }
     return n;
 }
@@ -97,9 +221,10 @@ std::int32_t dot128_plain(const std::int16_t* a, const std::int16_t* b) {
 template <class Keeper, class Make, class Store>
 void search_plain(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
     std::vector<int> cand;
+    const double min_cos = std::cos(near.max_turn);
     for (int i = 0; i < from.count; ++i) {
         const std::int16_t* a = from.packed.data() + size_t(i) * kDescriptorLength;
-        const size_t m = candidates(from, i, in, near, cand);
+        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_plain);
         Keeper b = make();
         for (size_t q = 0; q < m; ++q)
             b.offer(cand[q], from.norm2[size_t(i)] + in.norm2[size_t(cand[q])] -
@@ -127,6 +252,27 @@ __attribute__((target("avx2"), always_inline)) inline __m256i dot8(const Held& a
     return _mm256_add_epi32(s0, s1);
 }
 
+// Offers four candidates, given their dot products with the descriptor held, after
+// one vector test that passes over those too far to be kept (the usual case once a
+// few are kept).
+// Only the first `lanes` are offered; `cand` has four readable indices into norm2.
+template <class Keeper>
+__attribute__((target("avx2"), always_inline)) inline void offer_four(Keeper& b, const int* cand,
+                                                                      const std::int64_t* norm2, std::int64_t na,
+                                                                      __m128i dots, int lanes = 4) {
+    const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cand));
+    const __m256i nb = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(norm2), index, 8);
+    const __m256i twice = _mm256_slli_epi64(_mm256_cvtepi32_epi64(dots), 1);
+    const __m256i dist = _mm256_sub_epi64(_mm256_add_epi64(_mm256_set1_epi64x(na), nb), twice);
+    const int over = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(dist, _mm256_set1_epi64x(b.limit())))) |
+                     (0xF << lanes & 0xF);
+    if (over == 0xF) return;
+    alignas(32) std::int64_t d[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(d), dist);
+    for (int q = 0; q < 4; ++q)
+        if (!(over >> q & 1)) b.offer(cand[q], d[q]);
+}
+
 // |a - b|^2 = |a|^2 + |b|^2 - 2 a.b: one descriptor of `from` is held in registers
 // while four of `in` are multiplied against it and reduced together.
 template <class Keeper, class Make, class Store>
@@ -134,9 +280,10 @@ __attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyL
                                                  Make make, Store keep) {
     const std::int16_t* base = in.packed.data();
     std::vector<int> cand;
+    const double min_cos = std::cos(near.max_turn);
     auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
     for (int i = 0; i < from.count; ++i) {
-        const size_t m = candidates(from, i, in, near, cand);
+        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_avx2);
         const std::int16_t* ai = from.packed.data() + size_t(i) * kDescriptorLength;
         Held a;
         for (int k = 0; k < 8; ++k) a.v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ai) + k);
@@ -146,19 +293,121 @@ __attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyL
         for (; k + 4 <= m; k += 4) {
             const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(dot8(a, row(k)), dot8(a, row(k + 1))),
                                                 _mm256_hadd_epi32(dot8(a, row(k + 2)), dot8(a, row(k + 3))));
-            const __m128i s = _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
-            alignas(16) std::int32_t d[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(d), s);
-            for (size_t q = 0; q < 4; ++q)
-                b.offer(cand[k + q], na + in.norm2[size_t(cand[k + q])] - 2 * std::int64_t(d[q]));
+            offer_four(b, cand.data() + k, in.norm2.data(), na,
+                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)));
         }
-        for (; k < m; ++k)
-            b.offer(cand[k], na + in.norm2[size_t(cand[k])] - 2 * std::int64_t(dot128_plain(ai, row(k))));
+        if (k < m) {  // the last one to three, the rest of the group standing in
+            const size_t r = m - k;
+            const __m256i h = _mm256_hadd_epi32(
+                _mm256_hadd_epi32(dot8(a, row(k)), dot8(a, row(r > 1 ? k + 1 : k))),
+                _mm256_hadd_epi32(dot8(a, row(r > 2 ? k + 2 : k)), dot8(a, row(k))));
+            offer_four(b, cand.data() + k, in.norm2.data(), na,
+                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)), int(r));
+        }
+        keep(i, b);
+    }
+}
+
+// Eight partial sums of the dot product of a descriptor held in four 512-bit
+// registers with one in memory.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m256i dot16(const __m512i* a,
+                                                                                                const __m512i* b) {
+    __m512i s0 = _mm512_dpwssd_epi32(_mm512_setzero_si512(), a[0], _mm512_loadu_si512(b));
+    __m512i s1 = _mm512_dpwssd_epi32(_mm512_setzero_si512(), a[1], _mm512_loadu_si512(b + 1));
+    s0 = _mm512_dpwssd_epi32(s0, a[2], _mm512_loadu_si512(b + 2));
+    s1 = _mm512_dpwssd_epi32(s1, a[3], _mm512_loadu_si512(b + 3));
+    const __m512i s = _mm512_add_epi32(s0, s1);
+    return _mm256_add_epi32(_mm512_castsi512_si256(s), _mm512_extracti64x4_epi64(s, 1));
+}
+
+// The same search with the 512-bit unit's fused 16-bit multiply and add: a
+// descriptor fills four registers.
+template <class Keeper, class Make, class Store>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search_vnni(const KeyList& from, const KeyList& in,
+                                                                            const Neighbourhood& near, Make make,
+                                                                            Store keep) {
+    const std::int16_t* base = in.packed.data();
+    std::vector<int> cand;
+    const double min_cos = std::cos(near.max_turn);
+    auto row = [&](size_t k) { return reinterpret_cast<const __m512i*>(base + size_t(cand[k]) * kDescriptorLength); };
+    for (int i = 0; i < from.count; ++i) {
+        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_avx512);
+        const std::int16_t* ai = from.packed.data() + size_t(i) * kDescriptorLength;
+        __m512i a[4];
+        for (int k = 0; k < 4; ++k) a[k] = _mm512_loadu_si512(reinterpret_cast<const __m512i*>(ai) + k);
+        const std::int64_t na = from.norm2[size_t(i)];
+        Keeper b = make();
+        size_t k = 0;
+        for (; k + 4 <= m; k += 4) {
+            const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(dot16(a, row(k)), dot16(a, row(k + 1))),
+                                                _mm256_hadd_epi32(dot16(a, row(k + 2)), dot16(a, row(k + 3))));
+            offer_four(b, cand.data() + k, in.norm2.data(), na,
+                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)));
+        }
+        if (k < m) {  // the last one to three, the rest of the group standing in
+            const size_t r = m - k;
+            const __m256i h = _mm256_hadd_epi32(
+                _mm256_hadd_epi32(dot16(a, row(k)), dot16(a, row(r > 1 ? k + 1 : k))),
+                _mm256_hadd_epi32(dot16(a, row(r > 2 ? k + 2 : k)), dot16(a, row(k))));
+            offer_four(b, cand.data() + k, in.norm2.data(), na,
+                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)), int(r));
+        }
+        keep(i, b);
+    }
+}
+
+// Descriptors of bytes: a.b = (a - 128).b + 128 sum(b), with a - 128 a signed byte
+// and b an unsigned one, so one fused byte multiply-add takes 64 values at once. The
+// 128 sum(b) goes into b's byte_norm2; the distances come out as the same integers.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m256i dot_bytes(
+    const __m512i* a_less_128, const std::uint8_t* b) {
+    const __m512i s0 = _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_loadu_si512(b), a_less_128[0]);
+    const __m512i s1 = _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_loadu_si512(b + 64), a_less_128[1]);
+    const __m512i s = _mm512_add_epi32(s0, s1);
+    return _mm256_add_epi32(_mm512_castsi512_si256(s), _mm512_extracti64x4_epi64(s, 1));
+}
+
+template <class Keeper, class Make, class Store>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search_bytes(const KeyList& from,
+                                                                                     const KeyList& in,
+                                                                                     const Neighbourhood& near,
+                                                                                     Make make, Store keep) {
+    const std::uint8_t* base = in.bytes.data();
+    std::vector<int> cand;
+    const double min_cos = std::cos(near.max_turn);
+    auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
+    const __m512i flip = _mm512_set1_epi8(char(0x80));
+    for (int i = 0; i < from.count; ++i) {
+        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_avx512);
+        const std::uint8_t* ai = from.bytes.data() + size_t(i) * kDescriptorLength;
+        // Flipping the top bit of an unsigned byte gives it less 128, as a signed one.
+        const __m512i a[2] = {_mm512_xor_si512(_mm512_loadu_si512(ai), flip),
+                              _mm512_xor_si512(_mm512_loadu_si512(ai + 64), flip)};
+        const std::int64_t na = from.norm2[size_t(i)];
+        Keeper b = make();
+        size_t k = 0;
+        for (; k + 4 <= m; k += 4) {
+            const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(dot_bytes(a, row(k)), dot_bytes(a, row(k + 1))),
+                                                _mm256_hadd_epi32(dot_bytes(a, row(k + 2)), dot_bytes(a, row(k + 3))));
+            offer_four(b, cand.data() + k, in.byte_norm2.data(), na,
+                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)));
+        }
+        if (k < m) {  // the last one to three, the rest of the group standing in
+            const size_t r = m - k;
+            const __m256i h = _mm256_hadd_epi32(
+                _mm256_hadd_epi32(dot_bytes(a, row(k)), dot_bytes(a, row(r > 1 ? k + 1 : k))),
+                _mm256_hadd_epi32(dot_bytes(a, row(r > 2 ? k + 2 : k)), dot_bytes(a, row(k))));
+            offer_four(b, cand.data() + k, in.byte_norm2.data(), na,
+                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)), int(r));
+        }
         keep(i, b);
     }
 }
 
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+const bool kHaveVnni = kHaveAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                       __builtin_cpu_supports("avx512vl") &&
+                       __builtin_cpu_supports("avx512vnni");
 #endif
 
 std::vector<float> as_floats(const KeyList& k) {
@@ -171,9 +420,10 @@ template <class Keeper, class Make, class Store>
 void search_wide(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
     const std::vector<float> fa = as_floats(from), fb = as_floats(in);
     std::vector<int> cand;
+    const double min_cos = std::cos(near.max_turn);
     for (int i = 0; i < from.count; ++i) {
         const float* a = fa.data() + size_t(i) * kDescriptorLength;
-        const size_t m = candidates(from, i, in, near, cand);
+        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_plain);
         Keeper b = make();
         for (size_t q = 0; q < m; ++q) {
             const int j = cand[q];
@@ -190,10 +440,19 @@ void search_wide(const KeyList& from, const KeyList& in, const Neighbourhood& ne
 }
 
 template <class Keeper, class Make, class Store>
-void search(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
+void search(const KeyList& from, const KeyList& in, const Neighbourhood& near, SearchUnit unit, Make make, Store keep) {
     if (from.small_values && in.small_values) {
+        const auto use = [unit](SearchUnit u) { return search_unit_available(u) && (unit == SearchUnit::Best || unit == u); };
 #ifdef RANKMILL_X86
-        if (kHaveAvx2) {
+        if (use(SearchUnit::Bytes) && !from.bytes.empty() && !in.bytes.empty()) {
+            search_bytes<Keeper>(from, in, near, make, keep);
+            return;
+        }
+        if (use(SearchUnit::Avx512)) {
+            search_vnni<Keeper>(from, in, near, make, keep);
+            return;
+        }
+        if (use(SearchUnit::Avx2)) {
             search_avx2<Keeper>(from, in, near, make, keep);
             return;
         }
@@ -206,12 +465,25 @@ void search(const KeyList& from, const KeyList& in, const Neighbourhood& near, M
 
 }  // namespace
 
+bool search_unit_available(SearchUnit unit) {
+    switch (unit) {
+#ifdef RANKMILL_X86
+    case SearchUnit::Avx2: return kHaveAvx2;
+    case SearchUnit::Avx512:
+    case SearchUnit::Bytes: return kHaveVnni;
+#endif
+    case SearchUnit::Best:
+    case SearchUnit::Plain: return true;
+    default: return false;
+    }
+}
+
 std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, const Neighbourhood& near) {
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<NearestTwo> out(size_t(from.count), NearestTwo{-1, inf, inf});
     if (in.count == 0) return out;
     if (from.small_values && in.small_values) {
-        search<Best2>(from, in, near, [] { return Best2{}; }, [&](int i, const Best2& b) { store(b, out[size_t(i)]); });
+        search<Best2>(from, in, near, SearchUnit::Best, [] { return Best2{}; }, [&](int i, const Best2& b) { store(b, out[size_t(i)]); });
         return out;
     }
     // Wide distances are kept as doubles.
@@ -232,12 +504,13 @@ std::vector<NearestTwo> nearest_two_plain(const KeyList& from, const KeyList& in
     return out;
 }
 
-std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const Neighbourhood& near, int few) {
+std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const Neighbourhood& near, int few,
+                                   SearchUnit unit) {
     std::vector<Candidate> out;
     few = std::clamp(few, 0, kMaxFew);
     if (in.count == 0 || few == 0) return out;
     out.reserve(size_t(from.count) * size_t(few));
-    search<BestFew>(from, in, near, [few] { return BestFew(few); }, [&](int i, const BestFew& b) {
+    search<BestFew>(from, in, near, unit, [few] { return BestFew(few); }, [&](int i, const BestFew& b) {
         for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], b.d[q], q});
     });
     return out;

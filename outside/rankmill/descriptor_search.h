@@ -36,9 +36,18 @@ inline constexpr int kMaxFew = 8;
 
 std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, const Neighbourhood& near = {});
 
+// The ways the search computes distances of descriptors with small values: the best
+// this processor has, plain code, AVX2, AVX-512 with its fused 16-bit multiply-add, and
+// the fused byte multiply-add (for lists that hold bytes; others fall back to 16-bit).
+// All give the same results; tests compare them.
+enum class SearchUnit { Best, Plain, Avx2, Avx512, Bytes };
+bool search_unit_available(SearchUnit unit);
+
 // Up to `few` (at most kMaxFew) nearest descriptors within the neighbourhood for every
-// key point of `from`, key point after key point, nearest first.
-std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const Neighbourhood& near, int few);
+// key point of `from`, key point after key point, nearest first. A unit this
+// processor lacks means the best it has.
+std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const Neighbourhood& near, int few,
+                                   SearchUnit unit = SearchUnit::Best);
 
 // The same search without the vector unit, for lists of small values (tests compare
 // the two).

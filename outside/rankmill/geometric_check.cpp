@@ -163,6 +163,27 @@ struct ShiftVotes {
     }
 };
 
+// Each match's two points, turn and zoom (B's less A's), one array each.
+struct Pairs {
+    std::vector<double> from_col, from_row, to_col, to_row, turn, zoom;
+
+    void fill(const KeyList& a, const KeyList& b, const std::vector<Tentative>& matches) {
+        const size_t n = matches.size();
+        for (auto* v : {&from_col, &from_row, &to_col, &to_row, &turn, &zoom}) v->resize(n);
+        for (size_t m = 0; m < n; ++m) {
+            const size_t i = size_t(matches[m].i), j = size_t(matches[m].j);
+            from_col[m] = a.col[i];
+            from_row[m] = a.row[i];
+            to_col[m] = b.col[j];
+            to_row[m] = b.row[j];
+            turn[m] = b.orientation[j] - a.orientation[i];
+            zoom[m] = b.log2_scale[j] - a.log2_scale[i];
+        }
+    }
+    Complex from(size_t m) const { return {from_col[m], from_row[m]}; }
+    Complex to(size_t m) const { return {to_col[m], to_row[m]}; }
+};
+
 }  // namespace
 
 Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Tentative>& matches,
@@ -179,6 +200,11 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
     for (const Tentative& m : matches)
         votes.add(b.row[size_t(m.j)] - a.row[size_t(m.i)], b.col[size_t(m.j)] - a.col[size_t(m.i)], m.weight);
 
+    // What the rounds read of every match, side by side: they walk all matches many
+    // times.
+    thread_local Pairs at;
+    at.fill(a, b, matches);
+
     std::vector<char> taken_a(size_t(a.count)), taken_b(size_t(b.count));
     for (const auto& [sum, shift] : votes.peaks(kPeaksTried)) {
         if (sum < kMinInliers * 0.25) break;
@@ -189,13 +215,13 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
         // The seed's turn and zoom: those the key points near the peak's shift agree on
         // (a shift alone says nothing of them).
         double seed_cos = 0, seed_sin = 0, seed_zoom = 0, seed_n = 0;
-        for (const Tentative& x : matches) {
+        for (size_t m = 0; m < matches.size(); ++m) {
             const double reach = kFirstWidening * tolerance;
-            if (!(std::norm(fit.apply(point(a, x.i)) - point(b, x.j)) <= reach * reach)) continue;
-            const double d = b.orientation[size_t(x.j)] - a.orientation[size_t(x.i)];
-            seed_cos += x.weight * std::cos(d), seed_sin += x.weight * std::sin(d);
-            seed_zoom += x.weight * (b.log2_scale[size_t(x.j)] - a.log2_scale[size_t(x.i)]);
-            seed_n += x.weight;
+            if (!(std::norm(fit.apply(at.from(m)) - at.to(m)) <= reach * reach)) continue;
+            const double d = at.turn[m], w = matches[m].weight;
+            seed_cos += w * std::cos(d), seed_sin += w * std::sin(d);
+            seed_zoom += w * at.zoom[m];
+            seed_n += w;
         }
         if (!(seed_n > 0)) continue;
         for (int round = 0; round < kRefineRounds; ++round) {
@@ -211,15 +237,14 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
             std::fill(taken_a.begin(), taken_a.end(), 0);
             std::fill(taken_b.begin(), taken_b.end(), 0);  // each key point agrees once
             for (size_t m = 0; m < matches.size(); ++m) {
+                // Squared first: std::abs of a complex number is a slow careful hypot.
+                const double r2 = std::norm(fit.apply(at.from(m)) - at.to(m));
+                if (!(r2 <= reach * reach)) continue;
                 const Tentative& x = matches[m];
                 if (taken_a[size_t(x.i)] || taken_b[size_t(x.j)]) continue;
-                // Squared first: std::abs of a complex number is a slow careful hypot.
-                const double r2 = std::norm(fit.apply(point(a, x.i)) - point(b, x.j));
-                if (!(r2 <= reach * reach)) continue;
                 const double r = std::sqrt(r2);
-                if (std::abs(wrap_angle(b.orientation[size_t(x.j)] - a.orientation[size_t(x.i)] - turn)) > turn_tolerance)
-                    continue;
-                if (std::abs(b.log2_scale[size_t(x.j)] - a.log2_scale[size_t(x.i)] - zoom) > zoom_tolerance) continue;
+                if (std::abs(wrap_angle(at.turn[m] - turn)) > turn_tolerance) continue;
+                if (std::abs(at.zoom[m] - zoom) > zoom_tolerance) continue;
                 taken_a[size_t(x.i)] = taken_b[size_t(x.j)] = 1;
                 agree.push_back(int(m));
                 residual.push_back(r);

@@ -5,9 +5,10 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cstring>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+#include "outside/rankmill/key_list_bytes.h"
 
 namespace tavrin {
 
@@ -20,16 +21,13 @@ struct Source {
     bool operator==(const Source&) const = default;
 };
 
+// The copy: this header, then the key list's bytes (rankmill/key_list_bytes.h).
 struct Header {
-    char magic[4] = {'T', 'V', 'K', '1'};
+    char magic[4] = {'T', 'V', 'K', '2'};
     std::uint32_t header_size = sizeof(Header);
     Source source;
-    std::int32_t declared_count = 0;
-    std::int32_t count = 0;
-    std::uint32_t small = 0;  // descriptors as int16 (else int32)
-    std::uint32_t reserved = 0;
 };
-static_assert(sizeof(Header) == 56 && alignof(Header) == 8);
+static_assert(sizeof(Header) == 40 && alignof(Header) == 8);
 
 bool source_of(const QString& path, Source& s) {
     struct stat st {};
@@ -41,63 +39,27 @@ bool source_of(const QString& path, Source& s) {
     return true;
 }
 
-bool fits_int16(const KeyFile& f) {
-    for (const KeyPoint& k : f.keys)
-        for (Long v : k.descriptor)
-            if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max()) return false;
-    return true;
-}
-
-bool read_copy(const QString& copy, const Source& source, KeyFile& out) {
+// One read into a buffer the thread keeps, as copies are read one after the other.
+bool read_copy(const QString& copy, const Source& source, rankmill::KeyList& out) {
     QFile f(copy);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.readAll();
+    const qint64 size = f.size();
+    if (size < qint64(sizeof(Header)) || size > (qint64(1) << 31)) return false;
+    thread_local std::vector<char> bytes;
+    bytes.resize(size_t(size));
+    if (f.read(bytes.data(), size) != size) return false;
     Header h;
-    if (bytes.size() < qsizetype(sizeof h)) return false;
-    std::memcpy(&h, bytes.constData(), sizeof h);
-    if (std::memcmp(h.magic, Header{}.magic, 4) != 0 || h.header_size != sizeof h || !(h.source == source) ||
-        h.count < 0 || h.count > kMaxKeyPoints)
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (std::memcmp(h.magic, Header{}.magic, 4) != 0 || h.header_size != sizeof h || !(h.source == source))
         return false;
-    const size_t n = size_t(h.count);
-    const size_t value_size = h.small ? 2 : 4;
-    const size_t want = sizeof h + n * (4 * sizeof(double) + size_t(kKeyDescriptorLength) * value_size);
-    if (size_t(bytes.size()) != want) return false;
-    const char* p = bytes.constData() + sizeof h;
-    out.declared_count = h.declared_count;
-    out.keys.assign(n, KeyPoint{});
-    for (KeyPoint& k : out.keys) {
-        std::memcpy(k.location.data(), p, 4 * sizeof(double));
-        p += 4 * sizeof(double);
-        if (h.small) {
-            std::int16_t v[kKeyDescriptorLength];
-            std::memcpy(v, p, sizeof v);
-            for (int d = 0; d < kKeyDescriptorLength; ++d) k.descriptor[size_t(d)] = v[d];
-            p += sizeof v;
-        } else {
-            std::memcpy(k.descriptor.data(), p, sizeof(Long) * kKeyDescriptorLength);
-            p += sizeof(Long) * kKeyDescriptorLength;
-        }
-    }
-    return true;
+    return rankmill::key_list_from_bytes(bytes.data() + sizeof h, bytes.size() - sizeof h, out);
 }
 
-void write_copy(const QString& copy, const Source& source, const KeyFile& file) {
+void write_copy(const QString& copy, const Source& source, const rankmill::KeyList& list) {
     Header h;
     h.source = source;
-    h.declared_count = file.declared_count;
-    h.count = std::int32_t(file.keys.size());
-    h.small = fits_int16(file) ? 1 : 0;
-    QByteArray bytes(reinterpret_cast<const char*>(&h), sizeof h);
-    for (const KeyPoint& k : file.keys) {
-        bytes.append(reinterpret_cast<const char*>(k.location.data()), 4 * sizeof(double));
-        if (h.small) {
-            std::int16_t v[kKeyDescriptorLength];
-            for (int d = 0; d < kKeyDescriptorLength; ++d) v[d] = std::int16_t(k.descriptor[size_t(d)]);
-            bytes.append(reinterpret_cast<const char*>(v), sizeof v);
-        } else {
-            bytes.append(reinterpret_cast<const char*>(k.descriptor.data()), sizeof(Long) * kKeyDescriptorLength);
-        }
-    }
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    rankmill::append_key_list_bytes(list, bytes);
     const QString folder = QFileInfo(copy).absolutePath();
     if (!QDir().mkpath(folder)) return;
     static std::atomic<unsigned> serial{0};
@@ -105,7 +67,7 @@ void write_copy(const QString& copy, const Source& source, const KeyFile& file) 
         copy + QStringLiteral(".%1.%2.tmp").arg(qint64(::getpid())).arg(serial.fetch_add(1));
     QFile f(temporary);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    const bool written = f.write(bytes) == bytes.size();
+    const bool written = f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
     f.close();
     if (!written || f.error() != QFileDevice::NoError || ::rename(QFile::encodeName(temporary).constData(),
                                                                   QFile::encodeName(copy).constData()) != 0)
@@ -119,15 +81,29 @@ QString key_cache_path(const QString& key_file_path) {
     return info.path() + QStringLiteral("/.keycache/") + info.fileName();
 }
 
-bool read_key_file_cached(const QString& path, KeyFile& out, QString& error) {
+rankmill::KeyList key_list_of(const KeyFile& file) {
+    const size_t n = file.keys.size();
+    std::vector<double> locations(n * 4);
+    std::vector<Long> descriptors(n * kKeyDescriptorLength);
+    for (size_t i = 0; i < n; ++i) {
+        const KeyPoint& k = file.keys[i];
+        for (size_t v = 0; v < 4; ++v) locations[i + v * n] = k.location[v];
+        for (size_t d = 0; d < size_t(kKeyDescriptorLength); ++d) descriptors[i + d * n] = k.descriptor[d];
+    }
+    return rankmill::make_key_list(int(n), locations.data(), descriptors.data());
+}
+
+bool read_key_list_cached(const QString& path, rankmill::KeyList& out, QString& error) {
     Source before;
-    if (!source_of(path, before)) return read_key_file(path, out, error);
+    const bool known = source_of(path, before);
     const QString copy = key_cache_path(path);
-    if (read_copy(copy, before, out)) return true;
-    if (!read_key_file(path, out, error)) return false;
+    if (known && read_copy(copy, before, out)) return true;
+    KeyFile file;
+    if (!read_key_file(path, file, error)) return false;
+    out = key_list_of(file);
     // Only a file that stayed the same while it was read gets a copy.
     Source after;
-    if (source_of(path, after) && after == before) write_copy(copy, before, out);
+    if (known && source_of(path, after) && after == before) write_copy(copy, before, out);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include "compare/key_cache.h"
 #include "pattern/extract_paths.h"
-#include "pattern/key_file.h"
 
 namespace tavrin {
 
@@ -11,15 +10,7 @@ SiftExtract sift_extract(const QString& name, const KeyFile& file) {
     SiftExtract e;
     e.name = name;
     e.count = Long(file.keys.size());
-    const size_t n = file.keys.size();
-    e.locations.resize(n * 4);
-    std::vector<Long> descriptors(n * kKeyDescriptorLength);
-    for (size_t i = 0; i < n; ++i) {
-        const KeyPoint& k = file.keys[i];
-        for (size_t v = 0; v < 4; ++v) e.locations[i + v * n] = k.location[v];
-        for (size_t d = 0; d < size_t(kKeyDescriptorLength); ++d) descriptors[i + d * n] = k.descriptor[d];
-    }
-    e.keys = rankmill::make_key_list(int(n), e.locations.data(), descriptors.data());
+    e.keys = key_list_of(file);
     return e;
 }
 
@@ -49,10 +40,10 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
         std::vector<Loaded> loaded(todo.size());
         auto load = [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
-                KeyFile file;
                 Loaded& l = loaded[i];
-                l.ok = read_key_file_cached(todo[i].second, file, l.error);
-                if (l.ok) l.extract = sift_extract(todo[i].first, file);
+                l.extract.name = todo[i].first;
+                l.ok = read_key_list_cached(todo[i].second, l.extract.keys, l.error);
+                l.extract.count = l.extract.keys.count;
             }
         };
         if (workers)

@@ -16,8 +16,7 @@ inline constexpr int kSiftLibraryBatch = 200;
 struct SiftExtract {
     QString name;
     Long count = 0;
-    std::vector<double> locations;  // count x 4, column by column: rows, columns, scales, orientations
-    rankmill::KeyList keys;         // made from the key file once
+    rankmill::KeyList keys;  // made from the key file once
 };
 
 struct SiftKeySet {
@@ -36,7 +35,7 @@ SiftExtract sift_extract(const QString& name, const KeyFile& file);
 // Cells without a key file, with a name that cannot be a file name, or with an
 // unreadable key file are passed over and do not count. Returns the index of the
 // first cell not looked at, where the next call goes on. Key files are read through
-// their binary copies (key_cache.h), on `workers` when given (calling `waiting`
+// their prepared copies (key_cache.h), on `workers` when given (calling `waiting`
 // meanwhile, for the window's events); the set is the same either way.
 size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit, const QString& data_folder,
                       SiftKeySet& set, PairWorkers* workers = nullptr, const std::function<void()>& waiting = {});

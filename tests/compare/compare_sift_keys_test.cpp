@@ -174,9 +174,8 @@ TEST_F(SiftTest, PairOrderAndFailedMatcherCalls) {
     EXPECT_EQ(FillArraysSift({"X_HD", "NONE_HD", "../Y_HD", "Y_HD"}, 0, 5, data, set), 4u);
     ASSERT_EQ(set.extracts.size(), 2u);
     EXPECT_EQ(set.extracts[1].count, 10);
-    EXPECT_EQ(set.extracts[1].locations.size(), 40u);
-    // Column by column: the second column starts with the first key point's column.
-    EXPECT_EQ(set.extracts[1].locations[20], 2.5);
+    EXPECT_EQ(set.extracts[1].keys.count, 10);
+    EXPECT_EQ(set.extracts[1].keys.scale[0], 2.5);
 
     auto run = h.run();
     const QString path = h.fixture.folder() + "pairs.txt";

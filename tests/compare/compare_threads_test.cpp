@@ -1,5 +1,5 @@
 // Comparisons on worker threads write what one thread writes, and the key files'
-// binary copies never stand in for a key file that changed.
+// prepared copies never stand in for a key file that changed.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -94,10 +94,10 @@ TEST(KeyCache, AChangedKeyFileIsNotServedFromItsCopy) {
         return t;
     };
     auto read_row = [&] {
-        KeyFile f;
+        rankmill::KeyList list;
         QString error;
-        EXPECT_TRUE(read_key_file_cached(path, f, error)) << error.toStdString();
-        return f.keys.empty() ? -1.0 : f.keys[0].location[0];
+        EXPECT_TRUE(read_key_list_cached(path, list, error)) << error.toStdString();
+        return list.count == 0 ? -1.0 : list.row[0];
     };
     write(path, key_text(11));
     EXPECT_EQ(read_row(), 11);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 #include "outside/rankmill/descriptor_search.h"
@@ -278,3 +280,95 @@ TEST(Rankmill, RepeatedPatternsCountEachKeyPointOnce) {
 }
 
 }  // namespace
+
+// The search looks only in the sectors of turn within reach; for every reach, with
+// turns at the sector edges, at and past a half turn and not a number, it must find
+// what a full scan with the same test finds.
+TEST(Rankmill, SectorsOfTurnLeaveOutNoPartner) {
+    std::mt19937 rng(11);
+    std::vector<Key> a = random_keys(rng, 48), b = random_keys(rng, 90);
+    const double pi = std::numbers::pi;
+    const std::vector<double> odd_turns{-pi, pi, 0, pi / 8, -pi + pi / 8, 7 * pi / 8, 4.0, -5.0, 100.0, std::nan("")};
+    for (size_t k = 0; k < odd_turns.size(); ++k) {
+        a[k].orient = odd_turns[k];
+        b[k].orient = odd_turns[k];
+        b[k + 10].orient = odd_turns[k] + 0.785;  // about the reach away
+        b[k + 20].orient = odd_turns[k] - 0.7855;
+    }
+    for (Key& k : b) k.row = a[size_t(&k - b.data()) % a.size()].row;  // many partners in reach
+    const Tables ta = tables(a), tb = tables(b);
+    const KeyList la = make_key_list(int(ta.n), ta.loc.data(), ta.desc.data());
+    const KeyList lb = make_key_list(int(tb.n), tb.loc.data(), tb.desc.data());
+    for (double turn : {0.1, pi / 8, 0.785, pi / 4, 2.0, 3.1, pi, 4.0}) {
+        const Neighbourhood near{true, 120, turn, 1.0};
+        const int few = 3;
+        std::vector<Candidate> expected;
+        for (int i = 0; i < la.count; ++i) {
+            std::vector<std::pair<std::int64_t, int>> in;
+            for (int j = 0; j < lb.count; ++j) {
+                const size_t u = size_t(i), v = size_t(j);
+                const double dr = lb.row[v] - la.row[u], dc = lb.col[v] - la.col[u];
+                const bool pass = dr * dr + dc * dc <= near.radius * near.radius &&
+                                  la.cos_o[u] * lb.cos_o[v] + la.sin_o[u] * lb.sin_o[v] >= std::cos(turn) &&
+                                  std::abs(lb.log2_scale[v] - la.log2_scale[u]) <= near.max_zoom;
+                if (!pass) continue;
+                std::int64_t d = 0;
+                for (size_t q = 0; q < 128; ++q) d += (a[u].desc[q] - b[v].desc[q]) * (a[u].desc[q] - b[v].desc[q]);
+                in.push_back({d, j});
+            }
+            std::sort(in.begin(), in.end());
+            for (int q = 0; q < std::min<int>(few, int(in.size())); ++q)
+                expected.push_back({i, in[size_t(q)].second, double(in[size_t(q)].first), q});
+        }
+        const std::vector<Candidate> found = nearest_few(la, lb, near, few);
+        ASSERT_EQ(found.size(), expected.size()) << "reach " << turn;
+        for (size_t k = 0; k < found.size(); ++k) {
+            EXPECT_EQ(found[k].from_index, expected[k].from_index);
+            EXPECT_EQ(found[k].index, expected[k].index) << "reach " << turn << ", " << k;
+            EXPECT_EQ(found[k].d2, expected[k].d2);
+        }
+    }
+}
+
+// Every way of computing distances that this processor has finds the same nearest
+// few as plain code: byte and 16-bit values, with and without a neighbourhood, key
+// counts that leave one to three candidates after the last group of four.
+TEST(Rankmill, EverySearchUnitFindsWhatPlainCodeFinds) {
+    std::mt19937 rng(21);
+    auto list = [&](int n, int lowest, int highest) {
+        std::uniform_int_distribution<int> v(lowest, highest);
+        std::uniform_real_distribution<double> pos(0, 200), turn(-3.2, 3.2), scale(1, 4);
+        std::vector<double> loc(size_t(n) * 4);
+        std::vector<Long> desc(size_t(n) * 128);
+        for (int i = 0; i < n; ++i) {
+            loc[size_t(i)] = pos(rng);
+            loc[size_t(i + n)] = pos(rng);
+            loc[size_t(i + 2 * n)] = scale(rng);
+            loc[size_t(i + 3 * n)] = turn(rng);
+        }
+        for (Long& x : desc) x = v(rng);
+        return make_key_list(n, loc.data(), desc.data());
+    };
+    const struct {
+        int lowest, highest;
+        bool bytes;
+    } ranges[] = {{0, 255, true}, {-kSmallDescriptorLimit, kSmallDescriptorLimit, false}};
+    for (const auto& r : ranges) {
+        const KeyList a = list(37, r.lowest, r.highest), b = list(61, r.lowest, r.highest);
+        ASSERT_EQ(!a.bytes.empty(), r.bytes);
+        for (const Neighbourhood& near : {Neighbourhood{}, Neighbourhood{true, 90, 0.8, 1.0}})
+            for (int few : {1, 2, 3}) {
+                const auto plain = nearest_few(a, b, near, few, SearchUnit::Plain);
+                for (SearchUnit unit : {SearchUnit::Avx2, SearchUnit::Avx512, SearchUnit::Bytes}) {
+                    if (!search_unit_available(unit)) continue;
+                    const auto got = nearest_few(a, b, near, few, unit);
+                    ASSERT_EQ(got.size(), plain.size());
+                    for (size_t k = 0; k < got.size(); ++k) {
+                        EXPECT_EQ(got[k].from_index, plain[k].from_index);
+                        EXPECT_EQ(got[k].index, plain[k].index) << int(unit) << " " << k;
+                        EXPECT_EQ(got[k].d2, plain[k].d2);
+                    }
+                }
+            }
+    }
+}
