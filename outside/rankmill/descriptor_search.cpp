@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <utility>
+#include "neighbourhood_scan.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -72,146 +73,6 @@ void store(const Best2& b, NearestTwo& out) {
     out.d2 = b.d2 == std::numeric_limits<std::int64_t>::max() ? inf : double(b.d2);
 }
 
-// What the neighbourhood test compares with: one key point of `from`.
-struct Query {
-    double row, col, cos_o, sin_o, log2_scale;
-    double radius2, min_cos, max_zoom;
-};
-
-// The sectors that can hold a partner of a key point turned to t (atan2 of its sine
-// and cosine), as a first and last sector counted round the turn; all of them when
-// the reach or the turn is not a usable number. The margin lies far above rounding,
-// so a sector left out never holds a key point that passes the test.
-std::pair<int, int> sectors_within(double t, double max_turn) {
-    const double pi = std::numbers::pi, per_radian = kTurnSectors / (2 * pi);
-    const double reach = std::abs(max_turn) + 1e-4;
-    if (!(reach < pi) || !std::isfinite(t)) return {0, kTurnSectors - 1};
-    const int first = int(std::floor((t - reach + pi) * per_radian)), last = int(std::floor((t + reach + pi) * per_radian));
-    if (last - first + 1 >= kTurnSectors) return {0, kTurnSectors - 1};
-    return {first, last};
-}
-
-// The test is written without branches: which key points pass is unpredictable, and
-// mispredicted branches cost more than the test itself. A place that is not a number
-// fails it. Appends the passing key points of [first, last) to out[n...], returns n.
-size_t scan_plain(const KeyList::ByTurnAndRow& at, const Query& q, size_t first, size_t last, int* out, size_t n) {
-    for (size_t k = first; k < last; ++k) {
-        const double dr = at.row[k] - q.row, dc = at.col[k] - q.col;
-        const bool pass = (dr * dr + dc * dc <= q.radius2) & (q.cos_o * at.cos_o[k] + q.sin_o * at.sin_o[k] >= q.min_cos) &
-                          (std::abs(at.log2_scale[k] - q.log2_scale) <= q.max_zoom);
-        out[n] = at.index[k];
-        n += pass;
-    }
-    return n;
-}
-
-// Room past the last candidate that a scan may write into.
-constexpr size_t kScanSlack = 8;
-
-#ifdef RANKMILL_X86
-// Shuffles that move the 32-bit lanes picked by a 4-bit mask to the front.
-struct CompressTable {
-    alignas(16) std::uint8_t bytes[16][16];
-    constexpr CompressTable() : bytes{} {
-        for (int m = 0; m < 16; ++m) {
-            int to = 0;
-            for (int lane = 0; lane < 4; ++lane)
-                if (m & (1 << lane)) {
-                    for (int b = 0; b < 4; ++b) bytes[m][to * 4 + b] = std::uint8_t(lane * 4 + b);
-                    ++to;
-                }
-            for (; to < 4; ++to)
-                for (int b = 0; b < 4; ++b) bytes[m][to * 4 + b] = std::uint8_t(b);
-        }
-    }
-};
-constexpr CompressTable kCompress;
-
-// scan_plain four key points at a time, with the same operations in the same order
-// (no fused multiply-add), so the same key points pass.
-__attribute__((target("avx2"))) size_t scan_avx2(const KeyList::ByTurnAndRow& at, const Query& q, size_t first,
-                                                 size_t last, int* out, size_t n) {
-    const __m256d row = _mm256_set1_pd(q.row), col = _mm256_set1_pd(q.col), c = _mm256_set1_pd(q.cos_o),
-                  s = _mm256_set1_pd(q.sin_o), l = _mm256_set1_pd(q.log2_scale), r2 = _mm256_set1_pd(q.radius2),
-                  min_cos = _mm256_set1_pd(q.min_cos), max_zoom = _mm256_set1_pd(q.max_zoom),
-                  sign = _mm256_set1_pd(-0.0);
-    size_t k = first;
-    for (; k + 4 <= last; k += 4) {
-        const __m256d dr = _mm256_sub_pd(_mm256_loadu_pd(&at.row[k]), row);
-        const __m256d dc = _mm256_sub_pd(_mm256_loadu_pd(&at.col[k]), col);
-        const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dr, dr), _mm256_mul_pd(dc, dc));
-        const __m256d turn = _mm256_add_pd(_mm256_mul_pd(c, _mm256_loadu_pd(&at.cos_o[k])),
-                                           _mm256_mul_pd(s, _mm256_loadu_pd(&at.sin_o[k])));
-        const __m256d zoom = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(&at.log2_scale[k]), l));
-        const __m256d pass = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(d2, r2, _CMP_LE_OQ),
-                                                         _mm256_cmp_pd(turn, min_cos, _CMP_GE_OQ)),
-                                           _mm256_cmp_pd(zoom, max_zoom, _CMP_LE_OQ));
-        const int mask = _mm256_movemask_pd(pass);
-        const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&at.index[k]));
-        const __m128i picked =
-            _mm_shuffle_epi8(index, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompress.bytes[mask])));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), picked);
-        n += size_t(__builtin_popcount(unsigned(mask)));
-    }
-    return scan_plain(at, q, k, last, out, n);
-}
-
-// scan_plain eight key points at a time, likewise.
-__attribute__((target("avx2,avx512f,avx512vl"))) size_t scan_avx512(const KeyList::ByTurnAndRow& at, const Query& q,
-                                                                     size_t first, size_t last, int* out, size_t n) {
-    const __m512d row = _mm512_set1_pd(q.row), col = _mm512_set1_pd(q.col), c = _mm512_set1_pd(q.cos_o),
-                  s = _mm512_set1_pd(q.sin_o), l = _mm512_set1_pd(q.log2_scale), r2 = _mm512_set1_pd(q.radius2),
-                  min_cos = _mm512_set1_pd(q.min_cos), max_zoom = _mm512_set1_pd(q.max_zoom);
-    const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
-    size_t k = first;
-    for (; k + 8 <= last; k += 8) {
-        const __m512d dr = _mm512_sub_pd(_mm512_loadu_pd(&at.row[k]), row);
-        const __m512d dc = _mm512_sub_pd(_mm512_loadu_pd(&at.col[k]), col);
-        const __m512d d2 = _mm512_add_pd(_mm512_mul_pd(dr, dr), _mm512_mul_pd(dc, dc));
-        const __m512d turn = _mm512_add_pd(_mm512_mul_pd(c, _mm512_loadu_pd(&at.cos_o[k])),
-                                           _mm512_mul_pd(s, _mm512_loadu_pd(&at.sin_o[k])));
-        const __m512d zoom = _mm512_castsi512_pd(
-            _mm512_and_si512(_mm512_castpd_si512(_mm512_sub_pd(_mm512_loadu_pd(&at.log2_scale[k]), l)), magnitude));
-        const __mmask8 pass = _mm512_cmp_pd_mask(d2, r2, _CMP_LE_OQ) & _mm512_cmp_pd_mask(turn, min_cos, _CMP_GE_OQ) &
-                              _mm512_cmp_pd_mask(zoom, max_zoom, _CMP_LE_OQ);
-        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&at.index[k]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_maskz_compress_epi32(pass, index));
-        n += size_t(__builtin_popcount(unsigned(pass)));
-    }
-    return scan_avx2(at, q, k, last, out, n);
-}
-#endif
-
-// The key points of `in` that key point i of `from` may match: the first n of `out`,
-// returned, in no particular order (the nearest are chosen by distance and index
-// alone). `out` only grows, so a search refills it without clearing it. Only the
-// band of rows within the radius, in the sectors of turn within reach, can hold a
-// partner.
-template <class Scan>
-size_t candidates(const KeyList& from, int i, const KeyList& in, const Neighbourhood& near, double min_cos,
-                  std::vector<int>& out, Scan scan) {
-    if (out.size() < size_t(in.count) + kScanSlack) out.resize(size_t(in.count) + kScanSlack);
-    if (!near.enabled) {
-        for (int j = 0; j < in.count; ++j) out[size_t(j)] = j;
-        return size_t(in.count);
-    }
-    const size_t u = size_t(i);
-    const Query q{from.row[u], from.col[u], from.cos_o[u], from.sin_o[u], from.log2_scale[u],
-                  near.radius * near.radius, min_cos, near.max_zoom};
-    const KeyList::ByTurnAndRow& at = in.by_turn;
-    const auto [first_sector, last_sector] = sectors_within(from.turn[u], near.max_turn);
-    size_t n = 0;
-    for (int k = first_sector; k <= last_sector; ++k) {
-        const int sector = (k % kTurnSectors + kTurnSectors) % kTurnSectors;
-        const double* rows = at.row.data() + at.sector_start[sector];
-        const size_t count = size_t(at.sector_start[sector + 1] - at.sector_start[sector]);
-        const size_t lo = size_t(std::lower_bound(rows, rows + count, q.row - near.radius) - rows);
-        const size_t hi = size_t(std::upper_bound(rows + lo, rows + count, q.row + near.radius) - rows);
-        n = scan(at, q, size_t(at.sector_start[sector]) + lo, size_t(at.sector_start[sector]) + hi, out.data(), n);
-    }
-    return n;
-}
-
 std::int32_t dot128_plain(const std::int16_t* a, const std::int16_t* b) {
     std::int32_t s = 0;
     for (int k = 0; k < kDescriptorLength; ++k) s += std::int32_t(a[k]) * b[k];
@@ -224,7 +85,7 @@ void search_plain(const KeyList& from, const KeyList& in, const Neighbourhood& n
     const double min_cos = std::cos(near.max_turn);
     for (int i = 0; i < from.count; ++i) {
         const std::int16_t* a = from.packed.data() + size_t(i) * kDescriptorLength;
-        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_plain);
+        const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_plain);
         Keeper b = make();
         for (size_t q = 0; q < m; ++q)
             b.offer(cand[q], from.norm2[size_t(i)] + in.norm2[size_t(cand[q])] -
@@ -283,7 +144,7 @@ __attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyL
     const double min_cos = std::cos(near.max_turn);
     auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
     for (int i = 0; i < from.count; ++i) {
-        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_avx2);
+        const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx2);
         const std::int16_t* ai = from.packed.data() + size_t(i) * kDescriptorLength;
         Held a;
         for (int k = 0; k < 8; ++k) a.v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ai) + k);
@@ -331,7 +192,7 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
     const double min_cos = std::cos(near.max_turn);
     auto row = [&](size_t k) { return reinterpret_cast<const __m512i*>(base + size_t(cand[k]) * kDescriptorLength); };
     for (int i = 0; i < from.count; ++i) {
-        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_avx512);
+        const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx512);
         const std::int16_t* ai = from.packed.data() + size_t(i) * kDescriptorLength;
         __m512i a[4];
         for (int k = 0; k < 4; ++k) a[k] = _mm512_loadu_si512(reinterpret_cast<const __m512i*>(ai) + k);
@@ -378,7 +239,7 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
     auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
     const __m512i flip = _mm512_set1_epi8(char(0x80));
     for (int i = 0; i < from.count; ++i) {
-        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_avx512);
+        const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx512);
         const std::uint8_t* ai = from.bytes.data() + size_t(i) * kDescriptorLength;
         // Flipping the top bit of an unsigned byte gives it less 128, as a signed one.
         const __m512i a[2] = {_mm512_xor_si512(_mm512_loadu_si512(ai), flip),
@@ -423,7 +284,7 @@ void search_wide(const KeyList& from, const KeyList& in, const Neighbourhood& ne
     const double min_cos = std::cos(near.max_turn);
     for (int i = 0; i < from.count; ++i) {
         const float* a = fa.data() + size_t(i) * kDescriptorLength;
-        const size_t m = candidates(from, i, in, near, min_cos, cand, scan_plain);
+        const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_plain);
         Keeper b = make();
         for (size_t q = 0; q < m; ++q) {
             const int j = cand[q];

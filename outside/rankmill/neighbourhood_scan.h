@@ -1,0 +1,43 @@
+#pragma once
+// Which key points of one list a key point of another may match: those within the
+// neighbourhood's radius, turn and zoom. The searched list keeps its key points by
+// sector of turn and row (key_list.h), so only a band of rows in the sectors within
+// reach is scanned; the scan itself comes plain and in vector forms that pass exactly
+// the same key points.
+#include <cstddef>
+#include <vector>
+#include "descriptor_search.h"
+#include "key_list.h"
+
+namespace tavrin::rankmill {
+
+// What the neighbourhood test compares with: one key point of `from`.
+struct Query {
+    double row, col, cos_o, sin_o, log2_scale;
+    double radius2, min_cos, max_zoom;
+};
+
+// Room past the last candidate that a scan may write into.
+inline constexpr std::size_t kScanSlack = 8;
+
+// Appends the key points of at's [first, last) that pass the test to out[n...];
+// returns the new n. The vector forms may write up to kScanSlack past it.
+using NeighbourScan = std::size_t (*)(const KeyList::ByTurnAndRow& at, const Query& q, std::size_t first,
+                                      std::size_t last, int* out, std::size_t n);
+std::size_t scan_plain(const KeyList::ByTurnAndRow& at, const Query& q, std::size_t first, std::size_t last, int* out,
+                       std::size_t n);
+#if defined(__x86_64__) || defined(__i386__)
+std::size_t scan_avx2(const KeyList::ByTurnAndRow& at, const Query& q, std::size_t first, std::size_t last, int* out,
+                      std::size_t n);  // needs AVX2
+std::size_t scan_avx512(const KeyList::ByTurnAndRow& at, const Query& q, std::size_t first, std::size_t last,
+                        int* out, std::size_t n);  // needs AVX-512 F and VL
+#endif
+
+// The key points of `in` that key point i of `from` may match: the first n of `out`,
+// returned, in no particular order (the nearest are chosen by distance and index
+// alone). `out` only grows, so a search refills it without clearing it. `min_cos` is
+// cos(near.max_turn).
+std::size_t neighbour_candidates(const KeyList& from, int i, const KeyList& in, const Neighbourhood& near,
+                                 double min_cos, std::vector<int>& out, NeighbourScan scan);
+
+}  // namespace tavrin::rankmill
