@@ -63,9 +63,11 @@ void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_com
             }
             const int j0 = int(sj);
             const float fj = float(sj - j0);
+            // A column's bins as one run of floats (real, imaginary, real, ...).
             const float* p = rows[size_t(j0) * kSpectrumRows];
             const float* q = rows[size_t(j0 + 1) * kSpectrumRows];
-            for (int k = 0; k < 2 * kSpectrumRows; ++k) o[0][k] = (1 - fj) * p[k] + fj * q[k];
+            float* mixed = o[0];
+            for (int k = 0; k < 2 * kSpectrumRows; ++k) mixed[k] = (1 - fj) * p[k] + fj * q[k];
         }
         fftwf_execute_dft(plans.across_forward, out, out);
         // Bins 0 and 32 along a column stand for themselves, the others for a pair.
