@@ -2,7 +2,8 @@
 // library of 1,000 and of 10,000 synthetic extracts (stripes and dots), and a batch of
 // 200 pending against 1,000, each on one thread and on all threads. Every figure is the
 // wall time of the whole driver: reading the files, comparing, writing the results
-// file and taking it in (the database is a real project database).
+// file and taking it in (the database is a real project database, with the non-match
+// sums and score models that standardising reads).
 //
 //   compare_library_bench [--library N,N...] [--kinds stripes,dots] [--threads N,N...]
 //                         [--batch 200x1000] [--drivers new,old,keys] [--folder DIR]
@@ -91,6 +92,17 @@ void make_project(Project& p, const QString& root, const std::vector<SyntheticFi
     };
     for (int k = 0; k < pending; ++k) add(cell_name("P", k), 1000000 + k, "P", files[size_t(k) % files.size()]);
     for (int k = 0; k < library; ++k) add(cell_name("L", k), k + 1, "L", files[size_t(k + 7) % files.size()]);
+    // What an earlier comparison leaves in a real project: every library cell has its
+    // non-match sums for each letter, and each letter a score model, so that the intake
+    // updates and standardises as it does in use.
+    for (const char* letter : {"c", "s", "p", "k"}) {
+        exec(p.db, "INSERT INTO stats (aspect, algy_letter, rmu_match, sigma_match, rmu_nonmatch, sigma_nonmatch, p) "
+                   "VALUES ('Head', ?, 0.6, 0.15, 0.2, 0.1, 0.01)",
+             {QString(letter)});
+        for (int k = 0; k < library; ++k)
+            exec(p.db, "INSERT INTO distribution (filename, Ln, Ls, Lss, Rn, Rs, Rss) VALUES (?, 40, 8, 2, 40, 8, 2)",
+                 {cell_name("L", k) + "." + letter});
+    }
     tx.commit();
     p.pending = pending;
     p.library = library;
@@ -116,7 +128,6 @@ double time_driver(Project& p, PatternKind kind, const QString& which, int threa
     CompareOptions options;
     options.work_folder = p.work;
     options.batch_size_text = QString::number(p.pending);
-    options.standardise = false;
 #if __has_include("compare/pair_workers.h")
     options.threads = threads;
 #else

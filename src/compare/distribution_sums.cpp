@@ -1,6 +1,7 @@
 #include "compare/distribution_sums.h"
 
 #include <QVariant>
+#include "compare/batched_rows.h"
 #include "compare/compare_queries.h"
 #include "compare/names_lookup.h"
 
@@ -13,11 +14,7 @@ const QString kRowSelect = QStringLiteral("SELECT rowid, Ln, Ls, Lss, Rn, Rs, Rs
 DistributionSums::DistributionSums(const QSqlDatabase& db, const QString& letter)
     : db_(db),
       dot_letter_(QStringLiteral(".") + letter),
-      read_(prepare_or_throw(db, kRowSelect + QStringLiteral("WHERE filename = :pFilename"), "q_distribution")),
-      write_(prepare_or_throw(db,
-                              QStringLiteral("UPDATE distribution SET Ln = :pLn, Ls = :pLs, Lss = :pLss, "
-                                             "Rn = :pRn, Rs = :pRs, Rss = :pRss WHERE rowid = :pRow"),
-                              "q_distribution_add_left/right")) {}
+      read_(prepare_or_throw(db, kRowSelect + QStringLiteral("WHERE filename = :pFilename"), "q_distribution")) {}
 
 const std::vector<int>& DistributionSums::rows_of(const QString& cell) {
     auto it = by_name_.find(cell);
@@ -36,15 +33,18 @@ int DistributionSums::keep_row(const QSqlQuery& q) {
     if (known != by_rowid_.constEnd()) return *known;
     Row r;
     r.rowid = rowid;
-    r.ln = q.value(1).toDouble();
-    r.ls = q.value(2).toDouble();
-    r.lss = q.value(3).toDouble();
-    r.rn = q.value(4).toDouble();
-    r.rs = q.value(5).toDouble();
-    r.rss = q.value(6).toDouble();
-    rows_.push_back(r);
-    by_rowid_.insert(rowid, int(rows_.size() - 1));
-    return int(rows_.size() - 1);
+    r.filename = q.value(7).toString();
+    r.sums.ln = q.value(1).toDouble();
+    r.sums.ls = q.value(2).toDouble();
+    r.sums.lss = q.value(3).toDouble();
+    r.sums.rn = q.value(4).toDouble();
+    r.sums.rs = q.value(5).toDouble();
+    r.sums.rss = q.value(6).toDouble();
+    const int k = int(rows_.size());
+    by_filename_.insert(nocase_key(r.filename), k);
+    rows_.push_back(std::move(r));
+    by_rowid_.insert(rowid, k);
+    return k;
 }
 
 void DistributionSums::prefetch(const std::vector<QString>& cells) {
@@ -52,12 +52,11 @@ void DistributionSums::prefetch(const std::vector<QString>& cells) {
     std::vector<QString> filenames;
     filenames.reserve(wanted.size());
     for (const QString& cell : wanted) filenames.push_back(cell + dot_letter_);
-    QHash<QString, int> by_key;
     for_rows_named(db_, kRowSelect + QStringLiteral("WHERE filename"), filenames, "q_distribution",
-                   [&](const QSqlQuery& q) { by_key.insert(nocase_key(q.value(7).toString()), keep_row(q)); });
+                   [&](const QSqlQuery& q) { keep_row(q); });
     for (size_t k = 0; k < wanted.size(); ++k) {
-        auto it = by_key.constFind(nocase_key(filenames[k]));
-        by_name_.insert(wanted[k], it == by_key.constEnd() ? std::vector<int>() : std::vector<int>{*it});
+        auto it = by_filename_.constFind(nocase_key(filenames[k]));
+        by_name_.insert(wanted[k], it == by_filename_.constEnd() ? std::vector<int>() : std::vector<int>{*it});
     }
 }
 
@@ -68,9 +67,9 @@ void DistributionSums::add_right(const QString& cell, double score) { add_right(
 void DistributionSums::add_left(const std::vector<int>& rows, double score) {
     for (int k : rows) {
         Row& r = rows_[size_t(k)];
-        r.ln += 1;
-        r.ls += score;
-        r.lss += score * score;
+        r.sums.ln += 1;
+        r.sums.ls += score;
+        r.sums.lss += score * score;
         r.changed = true;
     }
 }
@@ -78,26 +77,31 @@ void DistributionSums::add_left(const std::vector<int>& rows, double score) {
 void DistributionSums::add_right(const std::vector<int>& rows, double score) {
     for (int k : rows) {
         Row& r = rows_[size_t(k)];
-        r.rn += 1;
-        r.rs += score;
-        r.rss += score * score;
+        r.sums.rn += 1;
+        r.sums.rs += score;
+        r.sums.rss += score * score;
         r.changed = true;
     }
 }
 
+const DistributionSums::Sums* DistributionSums::sums_of_file(const QString& filename) const {
+    auto it = by_filename_.constFind(nocase_key(filename));
+    return it == by_filename_.constEnd() ? nullptr : &rows_[size_t(*it)].sums;
+}
+
 void DistributionSums::flush() {
+    // Many rows per statement: an intake against a large library changes a row per
+    // library extract.
+    BatchedRows write(db_, QStringLiteral("WITH v(r, ln, ls, lss, rn, rs, rss) AS (VALUES "), 7,
+                      QStringLiteral(") UPDATE distribution SET Ln = v.ln, Ls = v.ls, Lss = v.lss, Rn = v.rn, "
+                                     "Rs = v.rs, Rss = v.rss FROM v WHERE distribution.rowid = v.r"),
+                      "q_distribution_add_left/right");
     for (Row& r : rows_) {
         if (!r.changed) continue;
-        write_.bindValue(QStringLiteral(":pLn"), r.ln);
-        write_.bindValue(QStringLiteral(":pLs"), r.ls);
-        write_.bindValue(QStringLiteral(":pLss"), r.lss);
-        write_.bindValue(QStringLiteral(":pRn"), r.rn);
-        write_.bindValue(QStringLiteral(":pRs"), r.rs);
-        write_.bindValue(QStringLiteral(":pRss"), r.rss);
-        write_.bindValue(QStringLiteral(":pRow"), r.rowid);
-        exec_or_throw(write_, "q_distribution_add_left/right");
+        write.add({r.rowid, r.sums.ln, r.sums.ls, r.sums.lss, r.sums.rn, r.sums.rs, r.sums.rss});
         r.changed = false;
     }
+    write.flush();
 }
 
 }  // namespace tavrin

@@ -13,6 +13,10 @@ namespace tavrin {
 
 class DistributionSums {
 public:
+    struct Sums {
+        double ln = 0, ls = 0, lss = 0, rn = 0, rs = 0, rss = 0;
+    };
+
     // The rows of `letter`: a cell's row has the filename cell & "." & letter.
     DistributionSums(const QSqlDatabase& db, const QString& letter);
 
@@ -32,20 +36,25 @@ public:
     // Writes every changed row.
     void flush();
 
+    // The sums of the row named `filename` (letter case ignored) when this intake has
+    // read it: after flush() they are what the table holds. Null for a row not read.
+    const Sums* sums_of_file(const QString& filename) const;
+
 private:
     int keep_row(const QSqlQuery& q);
 
     struct Row {
         qlonglong rowid = 0;
-        double ln = 0, ls = 0, lss = 0, rn = 0, rs = 0, rss = 0;
+        QString filename;  // as stored
+        Sums sums;
         bool changed = false;
     };
     QSqlDatabase db_;
     QString dot_letter_;
     QSqlQuery read_;
-    QSqlQuery write_;
     QHash<QString, std::vector<int>> by_name_;
     QHash<qlonglong, int> by_rowid_;
+    QHash<QString, int> by_filename_;  // by nocase_key of the stored filename
     std::vector<Row> rows_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <optional>
 #include "compare/compare_queries.h"
 #include "compare/distribution_sums.h"
 #include "compare/standardise.h"
@@ -21,9 +22,11 @@ void clear_pretemp(const QSqlDatabase& db, const QString& aspect_side) {
 
 // The statistics of the plan's lines, added in file order to the rows as they are
 // now (another instance may have added to them since the plan was made).
-void add_statistics(const QSqlDatabase& db, const IntakePlan& plan) {
-    if (plan.stat_lines.empty()) return;
-    DistributionSums sums(db, plan.letter);
+// The sums stay for standardise, which reads the same rows.
+std::optional<DistributionSums> add_statistics(const QSqlDatabase& db, const IntakePlan& plan) {
+    if (plan.stat_lines.empty()) return std::nullopt;
+    std::optional<DistributionSums> kept(std::in_place, db, plan.letter);
+    DistributionSums& sums = *kept;
     std::vector<std::vector<int>> rows;
     rows.reserve(plan.stat_names.size());
     sums.prefetch(plan.stat_names);
@@ -33,6 +36,7 @@ void add_statistics(const QSqlDatabase& db, const IntakePlan& plan) {
         sums.add_right(rows[size_t(line.second)], line.score);
     }
     sums.flush();
+    return kept;
 }
 
 }  // namespace
@@ -57,8 +61,8 @@ IntakeReport add_results_to_tables(CompareRun& run, const QString& aspect, const
         } else {
             // Rows left by an intake of an earlier version that never finished.
             clear_pretemp(db, aspect + side);
-            add_statistics(db, plan);
-            report.candidates = standardise(run, plan, warnings);
+            const std::optional<DistributionSums> sums = add_statistics(db, plan);
+            report.candidates = standardise(run, plan, warnings, sums ? &*sums : nullptr);
             if (recorded) record_results_taken(db, plan.file_name, plan.digest, report.pairs);
         }
         turn.commit();

@@ -3,8 +3,9 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
-#include "compare/batched_insert.h"
+#include "compare/batched_rows.h"
 #include "compare/image_name.h"
+#include "compare/names_lookup.h"
 #include "compare/normscore.h"
 #include "compare/pair_orientation.h"
 
@@ -16,40 +17,72 @@ namespace {
 // filename without a row has all zeros (and so falls back to the model).
 class RoleStatsReader {
 public:
-    explicit RoleStatsReader(const QSqlDatabase& db)
-        : q_(prepare_or_throw(db,
-                              QStringLiteral("SELECT Ln, Ls, Lss, Rn, Rs, Rss FROM distribution "
-                                             "WHERE filename = :pFilename"),
-                              "q_distribution")) {}
+    RoleStatsReader(const QSqlDatabase& db, const DistributionSums* written)
+        : db_(db), written_(written), q_(prepare_or_throw(db, kStatsSelect + QStringLiteral("WHERE filename = :pFilename"), "q_distribution")) {}
 
     RoleStats left(const QString& filename) { return row(filename).left; }
     RoleStats right(const QString& filename) { return row(filename).right; }
+
+    // Reads the rows of many filenames in a few queries; an intake against a large
+    // library needs a row per library extract.
+    void prefetch(const std::vector<QString>& filenames) {
+        std::vector<QString> unread;
+        for (const QString& f : filenames) {
+            if (cache_.contains(f)) continue;
+            if (const DistributionSums::Sums* s = written_ ? written_->sums_of_file(f) : nullptr)
+                cache_.insert(f, both_of(*s));
+            else
+                unread.push_back(f);
+        }
+        const std::vector<QString> wanted = new_names(unread, [](const QString&) { return false; });
+        QHash<QString, Both> by_key;
+        for_rows_named(db_, kStatsSelect + QStringLiteral("WHERE filename"), wanted, "q_distribution",
+                       [&](const QSqlQuery& q) { by_key.insert(nocase_key(q.value(6).toString()), both_of(q)); });
+        for (const QString& f : wanted) cache_.insert(f, by_key.value(nocase_key(f)));
+    }
 
 private:
     struct Both {
         RoleStats left, right;
     };
+    static inline const QString kStatsSelect = QStringLiteral("SELECT Ln, Ls, Lss, Rn, Rs, Rss, filename FROM distribution ");
+
+    // The table's REAL and INTEGER values read as Single, as the query gives them.
+    static Both both_of(const DistributionSums::Sums& s) {
+        Both b;
+        b.left = {float(s.ln), float(s.ls), float(s.lss)};
+        b.right = {float(s.rn), float(s.rs), float(s.rss)};
+        return b;
+    }
+
+    static Both both_of(const QSqlQuery& q) {
+        Both b;
+        b.left = {q.value(0).toFloat(), q.value(1).toFloat(), q.value(2).toFloat()};
+        b.right = {q.value(3).toFloat(), q.value(4).toFloat(), q.value(5).toFloat()};
+        return b;
+    }
+
     const Both& row(const QString& filename) {
         auto it = cache_.constFind(filename);
         if (it != cache_.constEnd()) return *it;
         Both b;
         q_.bindValue(QStringLiteral(":pFilename"), filename);
         exec_or_throw(q_, "q_distribution");
-        if (q_.next()) {
-            b.left = {q_.value(0).toFloat(), q_.value(1).toFloat(), q_.value(2).toFloat()};
-            b.right = {q_.value(3).toFloat(), q_.value(4).toFloat(), q_.value(5).toFloat()};
-        }
+        if (q_.next()) b = both_of(q_);
         q_.finish();
         return *cache_.insert(filename, b);
     }
 
+    QSqlDatabase db_;
+    const DistributionSums* written_;
     QSqlQuery q_;
     QHash<QString, Both> cache_;
 };
 
 }  // namespace
 
-long long standardise(CompareRun& run, const IntakePlan& plan, QStringList& warnings) {
+long long standardise(CompareRun& run, const IntakePlan& plan, QStringList& warnings,
+                      const DistributionSums* written_sums) {
     QSqlDatabase& db = run.queries.database();
     const QString& aspect = plan.aspect;
     const QString& side = plan.side;
@@ -82,8 +115,14 @@ long long standardise(CompareRun& run, const IntakePlan& plan, QStringList& warn
                         .arg(aspect, letter, side);
     }
 
-    RoleStatsReader stats(db);
-    BatchedInsert insert(db, QStringLiteral("temp"),
+    RoleStatsReader stats(db, written_sums);
+    if (standardising && model_usable) {
+        std::vector<QString> filenames;
+        filenames.reserve(size_t(plan.names.size()));
+        for (const IntakeCellNames& n : plan.names) filenames.push_back(n.with_letter);
+        stats.prefetch(filenames);
+    }
+    BatchedRows insert = BatchedRows::insert_into(db, QStringLiteral("temp"),
                          {QStringLiteral("imgPname"), QStringLiteral("imgFname"), QStringLiteral("pname"),
                           QStringLiteral("fname"), QStringLiteral("score")},
                          "q_insert_temp");

@@ -202,6 +202,38 @@ TEST_F(IntakeTest, StandardisedRowsUseTheRolesOfTheBestRow) {
     EXPECT_TRUE(h.ui.boxes.empty());
 }
 
+TEST_F(IntakeTest, StandardisingAfterTheStatisticsUsesTheRowsAsWritten) {
+    h.fixture.exec("INSERT INTO stats VALUES ('Head', 'h', 0.6, 0.1, 0.2, 0.1, 0.1)");
+    h.fixture.exec("UPDATE distribution SET Ln = 30, Ls = 3.3, Lss = 0.5, Rn = 25, Rs = 4.1, Rss = 0.9 "
+                   "WHERE filename = 'IMG001_HD.h'");
+    h.fixture.exec("UPDATE distribution SET Ln = 28, Ls = 7.7, Lss = 2.3, Rn = 31, Rs = 9.2, Rss = 3.1 "
+                   "WHERE filename = 'IMG003_HD.h'");
+    auto stats_of = [&](const char* f, bool left) {
+        QVariantList d = h.distribution(f);
+        if (d.isEmpty()) return RoleStats{};
+        int o = left ? 0 : 3;
+        return RoleStats{d[o].toFloat(), d[o + 1].toFloat(), d[o + 2].toFloat()};
+    };
+    const ScoreModel model{0.6, 0.1, 0.2, 0.1, 0.1};
+    // The file names the cells in another letter case than the table; in the second
+    // case the library cell has no row and counts as one without scores.
+    for (bool library_row : {true, false}) {
+        if (!library_row) h.fixture.exec("DELETE FROM distribution WHERE filename = 'IMG003_HD.h'");
+        h.fixture.exec("DELETE FROM temp");
+        const double best = library_row ? 0.45 : 0.55;  // another file: one already taken in is passed over
+        h.write_file("Head", "M", "h",
+                     QByteArray("$ pending library\r\nimg001_hd,img003_hd,") + QByteArray::number(best) +
+                         "\r\nIMG001_HD,IMG003_HD,0.3\r\n");
+        auto run = h.run();
+        add_results_to_tables(*run, "Head", "M", "h");
+        const double expected =
+            normscore(float(tagged_score(best, false)), stats_of("IMG003_HD.h", false), stats_of("IMG001_HD.h", true),
+                      model, 0.0005);
+        EXPECT_EQ(h.fixture.scalar("SELECT score FROM temp").toDouble(), double(float(expected))) << library_row;
+    }
+    EXPECT_TRUE(h.ui.boxes.empty());
+}
+
 TEST_F(IntakeTest, StandardiseFallbacksForAMissingModelAndABadPrior) {
     h.write_file("Head", "M", "h", "IMG001_HD,IMG003_HD,0.5\r\n");
     auto run = h.run();

@@ -1,25 +1,31 @@
-#include "compare/batched_insert.h"
+#include "compare/batched_rows.h"
 
 #include "compare/compare_queries.h"
 
 namespace tavrin {
 
-BatchedInsert::BatchedInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns,
-                             const char* what)
-    : db_(db), columns_(int(columns.size())), what_(what) {
-    head_ = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-            QStringLiteral(") VALUES ");
+BatchedRows::BatchedRows(const QSqlDatabase& db, const QString& head, int columns, const QString& tail,
+                         const char* what)
+    : db_(db), head_(head), tail_(tail), columns_(columns), what_(what) {
     QStringList marks;
     for (int i = 0; i < columns_; ++i) marks << QStringLiteral("?");
     row_marks_ = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
     values_.reserve(size_t(kRowsPerStatement * columns_));
 }
 
-QSqlQuery& BatchedInsert::statement(int rows) {
+BatchedRows BatchedRows::insert_into(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                                     const char* what) {
+    return BatchedRows(db,
+                       QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES "),
+                       int(columns.size()), QString(), what);
+}
+
+QSqlQuery& BatchedRows::statement(int rows) {
     auto make = [&] {
         QStringList all;
         for (int r = 0; r < rows; ++r) all << row_marks_;
-        return prepare_or_throw(db_, head_ + all.join(QStringLiteral(", ")), what_);
+        return prepare_or_throw(db_, head_ + all.join(QStringLiteral(", ")) + tail_, what_);
     };
     if (rows == kRowsPerStatement) {
         if (!full_) full_.emplace(make());
@@ -32,12 +38,12 @@ QSqlQuery& BatchedInsert::statement(int rows) {
     return *partial_;
 }
 
-void BatchedInsert::add(std::initializer_list<QVariant> row) {
+void BatchedRows::add(std::initializer_list<QVariant> row) {
     for (const QVariant& v : row) values_.push_back(v);
     if (values_.size() >= size_t(kRowsPerStatement * columns_)) flush();
 }
 
-void BatchedInsert::flush() {
+void BatchedRows::flush() {
     if (values_.empty()) return;
     const int rows = int(values_.size()) / columns_;
     QSqlQuery& q = statement(rows);

@@ -1,8 +1,8 @@
 #pragma once
-// Inserts rows into one table through prepared multi-row INSERT statements of up to
-// kRowsPerStatement rows, values bound by position (the table and column names are
+// Runs one statement over many rows of values: the rows go into a multi-row VALUES list
+// of up to kRowsPerStatement rows, values bound by position (the statement's text is
 // fixed text of the program, never data). Cuts the per-statement cost of the results
-// intake, which adds a row per results line.
+// intake, which writes a row per results line and updates a row per extract.
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -13,11 +13,17 @@
 
 namespace tavrin {
 
-class BatchedInsert {
+class BatchedRows {
 public:
     static constexpr int kRowsPerStatement = 64;
 
-    BatchedInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns, const char* what);
+    // The statement is head, then "(?, ...), (?, ...)" with `columns` marks per row,
+    // then tail.
+    BatchedRows(const QSqlDatabase& db, const QString& head, int columns, const QString& tail, const char* what);
+
+    // INSERT INTO table (columns) VALUES ...
+    static BatchedRows insert_into(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                                   const char* what);
 
     // Adds one row (one value per column, in order); writes a full batch at once.
     void add(std::initializer_list<QVariant> row);
@@ -30,6 +36,7 @@ private:
     QSqlDatabase db_;
     QString head_;
     QString row_marks_;
+    QString tail_;
     int columns_;
     const char* what_;
     std::vector<QVariant> values_;
