@@ -16,24 +16,24 @@ DistributionSums::DistributionSums(const QSqlDatabase& db, const QString& letter
       dot_letter_(QStringLiteral(".") + letter),
       read_(prepare_or_throw(db, kRowSelect + QStringLiteral("WHERE filename = :pFilename"), "q_distribution")) {}
 
-const std::vector<int>& DistributionSums::rows_of(const QString& cell) {
-    auto it = by_name_.find(cell);
-    if (it != by_name_.end()) return *it;
-    std::vector<int> found;
+int DistributionSums::row_of(const QString& cell) {
+    auto it = by_name_.constFind(cell);
+    if (it != by_name_.constEnd()) return *it;
+    int found = -1;
     read_.bindValue(QStringLiteral(":pFilename"), cell + dot_letter_);
     exec_or_throw(read_, "q_distribution");
-    while (read_.next()) found.push_back(keep_row(read_));
+    if (read_.next()) found = keep_row(read_);
     read_.finish();
-    return *by_name_.insert(cell, std::move(found));
+    by_name_.insert(cell, found);
+    return found;
 }
 
 int DistributionSums::keep_row(const QSqlQuery& q) {
-    const qlonglong rowid = q.value(0).toLongLong();
-    auto known = by_rowid_.constFind(rowid);
-    if (known != by_rowid_.constEnd()) return *known;
+    const QString key = nocase_key(q.value(7).toString());
+    auto known = by_filename_.constFind(key);
+    if (known != by_filename_.constEnd()) return *known;
     Row r;
-    r.rowid = rowid;
-    r.filename = q.value(7).toString();
+    r.rowid = q.value(0).toLongLong();
     r.sums.ln = q.value(1).toDouble();
     r.sums.ls = q.value(2).toDouble();
     r.sums.lss = q.value(3).toDouble();
@@ -41,9 +41,8 @@ int DistributionSums::keep_row(const QSqlQuery& q) {
     r.sums.rs = q.value(5).toDouble();
     r.sums.rss = q.value(6).toDouble();
     const int k = int(rows_.size());
-    by_filename_.insert(nocase_key(r.filename), k);
-    rows_.push_back(std::move(r));
-    by_rowid_.insert(rowid, k);
+    rows_.push_back(r);
+    by_filename_.insert(key, k);
     return k;
 }
 
@@ -54,34 +53,26 @@ void DistributionSums::prefetch(const std::vector<QString>& cells) {
     for (const QString& cell : wanted) filenames.push_back(cell + dot_letter_);
     for_rows_named(db_, kRowSelect + QStringLiteral("WHERE filename"), filenames, "q_distribution",
                    [&](const QSqlQuery& q) { keep_row(q); });
-    for (size_t k = 0; k < wanted.size(); ++k) {
-        auto it = by_filename_.constFind(nocase_key(filenames[k]));
-        by_name_.insert(wanted[k], it == by_filename_.constEnd() ? std::vector<int>() : std::vector<int>{*it});
-    }
+    by_name_.reserve(by_name_.size() + qsizetype(wanted.size()));
+    for (size_t k = 0; k < wanted.size(); ++k) by_name_.insert(wanted[k], by_filename_.value(nocase_key(filenames[k]), -1));
 }
 
-void DistributionSums::add_left(const QString& cell, double score) { add_left(rows_of(cell), score); }
-
-void DistributionSums::add_right(const QString& cell, double score) { add_right(rows_of(cell), score); }
-
-void DistributionSums::add_left(const std::vector<int>& rows, double score) {
-    for (int k : rows) {
-        Row& r = rows_[size_t(k)];
-        r.sums.ln += 1;
-        r.sums.ls += score;
-        r.sums.lss += score * score;
-        r.changed = true;
-    }
+void DistributionSums::add_left(int row, double score) {
+    if (row < 0) return;
+    Row& r = rows_[size_t(row)];
+    r.sums.ln += 1;
+    r.sums.ls += score;
+    r.sums.lss += score * score;
+    r.changed = true;
 }
 
-void DistributionSums::add_right(const std::vector<int>& rows, double score) {
-    for (int k : rows) {
-        Row& r = rows_[size_t(k)];
-        r.sums.rn += 1;
-        r.sums.rs += score;
-        r.sums.rss += score * score;
-        r.changed = true;
-    }
+void DistributionSums::add_right(int row, double score) {
+    if (row < 0) return;
+    Row& r = rows_[size_t(row)];
+    r.sums.rn += 1;
+    r.sums.rs += score;
+    r.sums.rss += score * score;
+    r.changed = true;
 }
 
 const DistributionSums::Sums* DistributionSums::sums_of_file(const QString& filename) const {

@@ -2,8 +2,8 @@
 // Running role statistics of the `distribution` rows touched by one intake. Each row
 // is read once, every score is added in file order exactly as the per-line updates
 // would add it (Ln + 1, Ls + score, Lss + score squared), and the rows are written
-// back once at the end. Rows are keyed by their row id, so names that differ only in
-// letter case (which the database treats as one filename) share one row.
+// back once at the end. Filenames are unique regardless of letter case, so names that
+// differ only in case share one row.
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
@@ -20,18 +20,15 @@ public:
     // The rows of `letter`: a cell's row has the filename cell & "." & letter.
     DistributionSums(const QSqlDatabase& db, const QString& letter);
 
-    // q_distribution_add_left / q_distribution_add_right on the cell's row: nothing
-    // for a cell without a row.
-    void add_left(const QString& cell, double score);
-    void add_right(const QString& cell, double score);
-
-    // The same by the rows of a cell, looked up once with rows_of.
-    const std::vector<int>& rows_of(const QString& cell);
-    // Looks up the rows of many cells in a few queries; rows_of then answers them
-    // from memory.
+    // The row of a cell, -1 when the table has none.
+    int row_of(const QString& cell);
+    // Looks up the rows of many cells in a few queries; row_of then answers them from
+    // memory.
     void prefetch(const std::vector<QString>& cells);
-    void add_left(const std::vector<int>& rows, double score);
-    void add_right(const std::vector<int>& rows, double score);
+    // q_distribution_add_left / q_distribution_add_right on a row of row_of: nothing
+    // for -1, a cell without a row.
+    void add_left(int row, double score);
+    void add_right(int row, double score);
 
     // Writes every changed row.
     void flush();
@@ -45,16 +42,14 @@ private:
 
     struct Row {
         qlonglong rowid = 0;
-        QString filename;  // as stored
         Sums sums;
         bool changed = false;
     };
     QSqlDatabase db_;
     QString dot_letter_;
     QSqlQuery read_;
-    QHash<QString, std::vector<int>> by_name_;
-    QHash<qlonglong, int> by_rowid_;
-    QHash<QString, int> by_filename_;  // by nocase_key of the stored filename
+    QHash<QString, int> by_name_;      // cell name as asked -> row or -1
+    QHash<QString, int> by_filename_;  // nocase_key of the stored filename -> row
     std::vector<Row> rows_;
 };
 

@@ -21,16 +21,16 @@ void clear_pretemp(const QSqlDatabase& db, const QString& aspect_side) {
 }
 
 // The statistics of the plan's lines, added in file order to the rows as they are
-// now (another instance may have added to them since the plan was made).
-// The sums stay for standardise, which reads the same rows.
+// now (another instance may have added to them since the plan was made). The sums
+// are kept for standardise, which reads the same rows.
 std::optional<DistributionSums> add_statistics(const QSqlDatabase& db, const IntakePlan& plan) {
     if (plan.stat_lines.empty()) return std::nullopt;
     std::optional<DistributionSums> kept(std::in_place, db, plan.letter);
     DistributionSums& sums = *kept;
-    std::vector<std::vector<int>> rows;
+    std::vector<int> rows;
     rows.reserve(plan.stat_names.size());
     sums.prefetch(plan.stat_names);
-    for (const QString& name : plan.stat_names) rows.push_back(sums.rows_of(name));
+    for (const QString& name : plan.stat_names) rows.push_back(sums.row_of(name));
     for (const IntakePlan::StatLine& line : plan.stat_lines) {
         sums.add_left(rows[size_t(line.first)], line.score);
         sums.add_right(rows[size_t(line.second)], line.score);
