@@ -1,32 +1,67 @@
 #include "block_grid.h"
 
-#include <cmath>
+#include <cstddef>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PAIRSCANX_GRID_X86 1
+#endif
 
 namespace tavrin::pairscanx {
 
 namespace {
 
-// Refills `l`, keeping its memory: a run that streams prints through one grid then
-// touches no fresh pages.
+// Sets `l` up for a grid of rows x cols, keeping its memory: a run that streams prints
+// through one grid then touches no fresh pages. The padding is cleared only when the
+// layout changes; every cell inside it is written afresh by set().
 void make_level(Level& l, int rows, int cols, int pad) {
+    const int stride = ((cols + 2 * pad + 15) / 16) * 16 + 16;  // room for a full vector past the last cell
+    const size_t size = size_t(rows + 2 * pad) * size_t(stride);
+    const bool same = l.rows == rows && l.cols == cols && l.pad == pad && l.stride == stride && l.value.size() == size;
     l.rows = rows;
     l.cols = cols;
     l.pad = pad;
-    l.stride = ((cols + 2 * pad + 15) / 16) * 16 + 16;  // room for a full vector past the last cell
-    const size_t size = size_t(rows + 2 * pad) * size_t(l.stride);
-    l.value.assign(size, 0);
-    l.unit.assign(size, 0);
-    l.all_ones.assign(size, 0);
+    l.stride = stride;
+    if (!same) {
+        l.value.assign(size, 0);
+        l.unit.assign(size, 0);
+        l.all_ones.assign(size, 0);
+    }
     l.unmasked = 0;
 }
 
-void put(Level& l, int r, int c, int v) {
+// Cell (r, c) holds `v`, or is masked when `open` is false.
+inline void set(Level& l, int r, int c, int v, bool open) {
     const auto k = size_t(l.at(r, c));
-    l.value[k] = std::int16_t(v);
-    l.unit[k] = 1;
-    l.all_ones[k] = -1;
-    ++l.unmasked;
+    l.value[k] = std::int16_t(open ? v : 0);
+    l.unit[k] = std::int16_t(open ? 1 : 0);
+    l.all_ones[k] = std::int16_t(open ? -1 : 0);
+    l.unmasked += open ? 1 : 0;
 }
+
+void set_row_plain(Level& l, int r, const std::uint8_t* blocks) {
+    for (int c = 0; c < l.cols; ++c) set(l, r, c, blocks[c], blocks[c] < kMaskedBlock);
+}
+
+#ifdef PAIRSCANX_GRID_X86
+// Sixteen cells at a time, as set() writes them.
+__attribute__((target("avx2"))) void set_row_avx2(Level& l, int r, const std::uint8_t* blocks) {
+    const size_t k = size_t(l.at(r, 0));
+    std::int16_t *value = l.value.data() + k, *unit = l.unit.data() + k, *all_ones = l.all_ones.data() + k;
+    int c = 0;
+    for (; c + 16 <= l.cols; c += 16) {
+        const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + c)));
+        const __m256i open = _mm256_cmpgt_epi16(_mm256_set1_epi16(kMaskedBlock), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(value + c), _mm256_and_si256(open, v));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(unit + c), _mm256_and_si256(open, _mm256_set1_epi16(1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(all_ones + c), open);
+        l.unmasked += __builtin_popcount(unsigned(_mm256_movemask_epi8(open))) / 2;
+    }
+    for (; c < l.cols; ++c) set(l, r, c, blocks[c], blocks[c] < kMaskedBlock);
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 }  // namespace
 
@@ -40,11 +75,16 @@ BlockGrid prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int co
 void prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int cols, int pool_rows, int pool_cols,
                   int coarse_pad, int fine_pad, BlockGrid& g) {
     make_level(g.fine, rows, cols, fine_pad);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const std::uint8_t v = blocks[size_t(r) * size_t(cols) + size_t(c)];
-            if (v < kMaskedBlock) put(g.fine, r, c, v);
+    for (int r = 0; r < rows; ++r) {
+        const std::uint8_t* row = blocks.data() + size_t(r) * size_t(cols);
+#ifdef PAIRSCANX_GRID_X86
+        if (kHaveAvx2) {
+            set_row_avx2(g.fine, r, row);
+            continue;
         }
+#endif
+        set_row_plain(g.fine, r, row);
+    }
 
     const int pr = rows / pool_rows, pc = cols / pool_cols;
     make_level(g.coarse, pr, pc, coarse_pad);
@@ -58,7 +98,7 @@ void prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int cols, i
                     sum += v;
                     ++n;
                 }
-            if (n > 0) put(g.coarse, r, c, int(std::lround(4.0 * double(sum) / n)));
+            set(g.coarse, r, c, n > 0 ? pooled_value(sum, n) : 0, n > 0);
         }
 }
 

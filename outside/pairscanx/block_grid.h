@@ -28,6 +28,11 @@ struct BlockGrid {
     Level fine, coarse;
 };
 
+// Four times the mean of n values summing to `sum`, rounded half up:
+// std::lround(4.0 * sum / n) in whole numbers. The quotient has denominator n, so it is
+// never within rounding error of a half it does not equal.
+inline int pooled_value(int sum, int n) { return (8 * sum + n) / (2 * n); }
+
 // `blocks` holds rows x cols values 0..63, 64 masked, row after row. A pooled cell is
 // four times the mean of its unmasked blocks, rounded (0..252); it is masked only when
 // all its blocks are, so scattered masked cells do not blank whole regions. `coarse_pad` and `fine_pad` are the largest shifts searched.
