@@ -1,5 +1,6 @@
 #include "block_grid.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -86,20 +87,33 @@ void prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int cols, i
         set_row_plain(g.fine, r, row);
     }
 
+    // Pooled cells a row of pools at a time: each column's open sum and count over the
+    // pool's rows, then the pool's columns added up.
     const int pr = rows / pool_rows, pc = cols / pool_cols;
     make_level(g.coarse, pr, pc, coarse_pad);
-    for (int r = 0; r < pr; ++r)
+    thread_local std::vector<int> column_sum, column_open;
+    column_sum.resize(size_t(cols));
+    column_open.resize(size_t(cols));
+    for (int r = 0; r < pr; ++r) {
+        std::fill(column_sum.begin(), column_sum.end(), 0);
+        std::fill(column_open.begin(), column_open.end(), 0);
+        for (int i = 0; i < pool_rows; ++i) {
+            const std::uint8_t* row = blocks.data() + size_t(r * pool_rows + i) * size_t(cols);
+            for (int c = 0; c < cols; ++c) {
+                const bool open = row[c] < kMaskedBlock;
+                column_sum[size_t(c)] += open ? row[c] : 0;
+                column_open[size_t(c)] += open ? 1 : 0;
+            }
+        }
         for (int c = 0; c < pc; ++c) {
             int sum = 0, n = 0;
-            for (int i = 0; i < pool_rows; ++i)
-                for (int j = 0; j < pool_cols; ++j) {
-                    const std::uint8_t v = blocks[size_t(r * pool_rows + i) * size_t(cols) + size_t(c * pool_cols + j)];
-                    if (v >= kMaskedBlock) continue;
-                    sum += v;
-                    ++n;
-                }
+            for (int j = 0; j < pool_cols; ++j) {
+                sum += column_sum[size_t(c * pool_cols + j)];
+                n += column_open[size_t(c * pool_cols + j)];
+            }
             set(g.coarse, r, c, n > 0 ? pooled_value(sum, n) : 0, n > 0);
         }
+    }
 }
 
 }  // namespace tavrin::pairscanx

@@ -1,7 +1,11 @@
 #include "fingerprint_loader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "outside/printkeep/fingerprint.h"
 #include "shared/block_detail.h"
 
@@ -72,6 +76,32 @@ __attribute__((target("avx2"))) void inputs_avx2(const std::uint8_t* blocks, siz
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
+// The whole of a regular file in one open, size, read and close (a run reads hundreds
+// of small files, and each call is what they cost); false for anything else.
+bool read_small_file(const std::string& path, std::vector<Byte>& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (whole) {
+        // One byte more than the size asked for: a file that grew since is not taken.
+        const auto size = size_t(info.st_size);
+        bytes.resize(size + 1);
+        size_t got = 0;
+        while (got <= size) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size + 1 - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+            if (got == size) break;
+        }
+        whole = got == size;
+        bytes.resize(got);
+    }
+    ::close(fd);
+    return whole;
+}
+
 }  // namespace
 
 void detail_codes(const std::uint8_t* blocks, const float* detail, size_t n, double to_code, std::uint8_t* out) {
@@ -108,14 +138,25 @@ std::vector<std::uint8_t> detail_blocks(const std::vector<std::uint8_t>& blocks,
 }
 
 bool load_fingerprint_blocks(const std::string& path, BlockSource& out, std::string& error) {
+    thread_local std::vector<Byte> bytes;
+    printkeep::FingerprintHeader header;
+    const Byte* grid = nullptr;
     thread_local printkeep::Fingerprint fp;
-    if (!printkeep::read_fingerprint(path, fp, error)) return false;
-    const auto& p = fp.header.params;
+    if (read_small_file(path, bytes) && check_fingerprint(bytes.data(), bytes.size(), header, error)) {
+        grid = bytes.data() + sizeof header;
+    } else {
+        // The long way, for what it says about a file that cannot be used.
+        error.clear();
+        if (!printkeep::read_fingerprint(path, fp, error)) return false;
+        header = fp.header;
+        grid = fp.grid.data();
+    }
+    const auto& p = header.params;
     out.rows = p.grid_rows;
     out.cols = p.grid_cols;
     out.pool_rows = p.pool_rows;
     out.pool_cols = p.pool_cols;
-    detail_blocks(fp.grid.data(), p.grid_rows, p.grid_cols, out.blocks);
+    detail_blocks(grid, p.grid_rows, p.grid_cols, out.blocks);
     return true;
 }
 
