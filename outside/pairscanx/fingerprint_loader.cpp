@@ -77,11 +77,11 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 // The whole of a regular file in one open, size, read and close (a run reads hundreds
-// of small files, and each call is what they cost); false for anything else.
-bool read_small_file(const std::string& path, std::vector<Byte>& bytes) {
+// of small files, and each call is what they cost), and its state in `info`; false
+// for anything else.
+bool read_small_file(const std::string& path, std::vector<Byte>& bytes, struct stat& info) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat info {};
     bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (whole) {
         // One byte more than the size asked for: a file that grew since is not taken.
@@ -137,13 +137,24 @@ std::vector<std::uint8_t> detail_blocks(const std::vector<std::uint8_t>& blocks,
     return out;
 }
 
-bool load_fingerprint_blocks(const std::string& path, BlockSource& out, std::string& error) {
+FileStamp stamp_of(const struct stat& info) {
+    return {std::int64_t(info.st_size), std::int64_t(info.st_mtim.tv_sec), std::int64_t(info.st_mtim.tv_nsec),
+            std::int64_t(info.st_ctim.tv_sec), std::int64_t(info.st_ctim.tv_nsec), std::int64_t(info.st_ino),
+            std::int64_t(info.st_dev)};
+}
+
+bool read_fingerprint_blocks(const std::string& path, BlockSource& out, std::string& error, FileStamp* stamp,
+                             bool* stamped) {
     thread_local std::vector<Byte> bytes;
     printkeep::FingerprintHeader header;
     const Byte* grid = nullptr;
     thread_local printkeep::Fingerprint fp;
-    if (read_small_file(path, bytes) && check_fingerprint(bytes.data(), bytes.size(), header, error)) {
+    struct stat info {};
+    if (stamped) *stamped = false;
+    if (read_small_file(path, bytes, info) && check_fingerprint(bytes.data(), bytes.size(), header, error)) {
         grid = bytes.data() + sizeof header;
+        if (stamp) *stamp = stamp_of(info);
+        if (stamped) *stamped = true;
     } else {
         // The long way, for what it says about a file that cannot be used.
         error.clear();
@@ -158,6 +169,10 @@ bool load_fingerprint_blocks(const std::string& path, BlockSource& out, std::str
     out.pool_cols = p.pool_cols;
     detail_blocks(grid, p.grid_rows, p.grid_cols, out.blocks);
     return true;
+}
+
+bool load_fingerprint_blocks(const std::string& path, BlockSource& out, std::string& error) {
+    return read_fingerprint_blocks(path, out, error, nullptr, nullptr);
 }
 
 }  // namespace tavrin::pairscanx

@@ -3,6 +3,7 @@
 // compares.
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 #include "scan_run.h"
 
@@ -32,5 +33,17 @@ void detail_codes(const std::uint8_t* blocks, const float* detail, size_t n, dou
 
 // The file's block grid as detail_blocks gives it.
 bool load_fingerprint_blocks(const std::string& path, BlockSource& out, std::string& error);
+
+// What tells one state of a file from another: size, modification and change times,
+// file number and device.
+struct FileStamp {
+    std::int64_t size, mtime_s, mtime_ns, ctime_s, ctime_ns, inode, device;
+};
+FileStamp stamp_of(const struct stat& info);
+
+// load_fingerprint_blocks, with the stamp of the file as it was read when it was read
+// the usual way (`stamped` false otherwise: an unusual file, read through printkeep).
+bool read_fingerprint_blocks(const std::string& path, BlockSource& out, std::string& error, FileStamp* stamp,
+                             bool* stamped);
 
 }  // namespace tavrin::pairscanx

@@ -1,0 +1,120 @@
+#include "detail_cache.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include "fingerprint_loader.h"
+
+namespace tavrin::pairscanx {
+
+namespace {
+
+// Raise when detail_blocks gives other codes: copies of an older version are then
+// made anew.
+constexpr std::uint32_t kCopyVersion = 1;
+constexpr char kCopyMagic[8] = {'T', 'V', 'D', 'E', 'T', 'A', 'I', 'L'};
+constexpr const char* kCopyFolder = ".detailcache";
+
+struct CopyHeader {
+    char magic[8];
+    std::uint32_t version;
+    std::int32_t rows, cols, pool_rows, pool_cols;
+    std::uint32_t unused;
+    FileStamp stamp;
+};
+
+bool same_stamp(const FileStamp& a, const FileStamp& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The copy at `copy`, when it is whole and was made from a file stamped `stamp`.
+bool read_copy(const std::string& copy, const FileStamp& stamp, BlockSource& out) {
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // One read for the usual layouts; a short read of a regular file is its end.
+    thread_local std::vector<unsigned char> bytes;
+    bytes.resize(sizeof(CopyHeader) + 64 * 1024 + 1);
+    size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+        if (got < bytes.size()) break;
+        bytes.resize(bytes.size() * 2);
+    }
+    ::close(fd);
+    CopyHeader h;
+    if (got < sizeof h) return false;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (std::memcmp(h.magic, kCopyMagic, sizeof h.magic) != 0 || h.version != kCopyVersion ||
+        !same_stamp(h.stamp, stamp) || h.rows <= 0 || h.cols <= 0 || h.rows > 1024 || h.cols > 1024 ||
+        got != sizeof h + size_t(h.rows) * size_t(h.cols))
+        return false;
+    out.rows = h.rows;
+    out.cols = h.cols;
+    out.pool_rows = h.pool_rows;
+    out.pool_cols = h.pool_cols;
+    out.blocks.assign(bytes.data() + sizeof h, bytes.data() + got);
+    return true;
+}
+
+bool write_all(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+void write_copy(const std::string& copy, const FileStamp& stamp, const BlockSource& s) {
+    CopyHeader h{};
+    std::memcpy(h.magic, kCopyMagic, sizeof h.magic);
+    h.version = kCopyVersion;
+    h.rows = s.rows;
+    h.cols = s.cols;
+    h.pool_rows = s.pool_rows;
+    h.pool_cols = s.pool_cols;
+    h.stamp = stamp;
+    std::vector<unsigned char> bytes(sizeof h);
+    std::memcpy(bytes.data(), &h, sizeof h);
+    bytes.insert(bytes.end(), s.blocks.begin(), s.blocks.end());
+    // A name of this process's own beside the copy; the rename replaces the copy whole.
+    const std::string temp = copy + "." + std::to_string(::getpid()) + ".part";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        const std::string folder = copy.substr(0, copy.rfind('/'));
+        if (::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST)
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) return;
+    const bool written = write_all(fd, bytes.data(), bytes.size());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), copy.c_str()) != 0) ::unlink(temp.c_str());
+}
+
+}  // namespace
+
+std::string detail_copy_path(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string(kCopyFolder) + "/" + path;
+    return path.substr(0, slash + 1) + kCopyFolder + "/" + path.substr(slash + 1);
+}
+
+bool load_blocks_cached(const std::string& path, BlockSource& out, std::string& error) {
+    const std::string copy = detail_copy_path(path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && read_copy(copy, stamp_of(info), out)) return true;
+    FileStamp stamp{};
+    bool stamped = false;
+    if (!read_fingerprint_blocks(path, out, error, &stamp, &stamped)) return false;
+    if (stamped) write_copy(copy, stamp, out);
+    return true;
+}
+
+}  // namespace tavrin::pairscanx
