@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include "compare/scan_processes.h"
 #include "pattern/extract_paths.h"
 #include "shared/helpers/run_and_wait.h"
@@ -19,8 +20,12 @@ struct ScanPlan {
     QString results_path;  // results file with the work folder in front
 };
 
+// A plain stat: the library lists ask this of every library cell.
 bool has_fingerprint(const QString& data_folder, const QString& cell) {
-    return cell_name_error(cell).isEmpty() && QFileInfo(fingerprint_path(data_folder, cell)).isFile();
+    if (!cell_name_error(cell).isEmpty()) return false;
+    struct stat info {};
+    return ::stat(QFile::encodeName(fingerprint_path(data_folder, cell)).constData(), &info) == 0 &&
+           S_ISREG(info.st_mode);
 }
 
 // Runs pairscanx once. On failure the results file goes (whatever earlier runs left
