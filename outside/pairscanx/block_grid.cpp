@@ -44,7 +44,30 @@ void set_row_plain(Level& l, int r, const std::uint8_t* blocks) {
     for (int c = 0; c < l.cols; ++c) set(l, r, c, blocks[c], blocks[c] < kMaskedBlock);
 }
 
+// Adds a row's open values and open cells, from column `from` on, to the columns'.
+void add_columns_plain(const std::uint8_t* row, int from, int cols, int* sum, int* open) {
+    for (int c = from; c < cols; ++c) {
+        const bool is_open = row[c] < kMaskedBlock;
+        sum[c] += is_open ? row[c] : 0;
+        open[c] += is_open ? 1 : 0;
+    }
+}
+
 #ifdef PAIRSCANX_GRID_X86
+// The same eight columns at a time.
+__attribute__((target("avx2"))) void add_columns_avx2(const std::uint8_t* row, int cols, int* sum, int* open) {
+    int c = 0;
+    for (; c + 8 <= cols; c += 8) {
+        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + c)));
+        const __m256i is_open = _mm256_cmpgt_epi32(_mm256_set1_epi32(kMaskedBlock), v);
+        __m256i* s = reinterpret_cast<__m256i*>(sum + c);
+        __m256i* n = reinterpret_cast<__m256i*>(open + c);
+        _mm256_storeu_si256(s, _mm256_add_epi32(_mm256_loadu_si256(s), _mm256_and_si256(is_open, v)));
+        _mm256_storeu_si256(n, _mm256_sub_epi32(_mm256_loadu_si256(n), is_open));  // all ones: -1
+    }
+    add_columns_plain(row, c, cols, sum, open);
+}
+
 // Sixteen cells at a time, as set() writes them.
 __attribute__((target("avx2"))) void set_row_avx2(Level& l, int r, const std::uint8_t* blocks) {
     const size_t k = size_t(l.at(r, 0));
@@ -99,11 +122,13 @@ void prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int cols, i
         std::fill(column_open.begin(), column_open.end(), 0);
         for (int i = 0; i < pool_rows; ++i) {
             const std::uint8_t* row = blocks.data() + size_t(r * pool_rows + i) * size_t(cols);
-            for (int c = 0; c < cols; ++c) {
-                const bool open = row[c] < kMaskedBlock;
-                column_sum[size_t(c)] += open ? row[c] : 0;
-                column_open[size_t(c)] += open ? 1 : 0;
+#ifdef PAIRSCANX_GRID_X86
+            if (kHaveAvx2) {
+                add_columns_avx2(row, cols, column_sum.data(), column_open.data());
+                continue;
             }
+#endif
+            add_columns_plain(row, 0, cols, column_sum.data(), column_open.data());
         }
         for (int c = 0; c < pc; ++c) {
             int sum = 0, n = 0;

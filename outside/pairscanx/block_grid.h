@@ -29,17 +29,11 @@ struct BlockGrid {
 };
 
 // Four times the mean of n values summing to `sum`, rounded half up:
-// std::lround(4.0 * sum / n) in whole numbers. The quotient has denominator n, so it is
-// never within rounding error of a half it does not equal.
-inline int pooled_value(int sum, int n) {
-    switch (n) {  // the pools of 2 x 2 blocks divide by constants, which is quicker
-        case 1: return (8 * sum + 1) / 2;
-        case 2: return (8 * sum + 2) / 4;
-        case 3: return (8 * sum + 3) / 6;
-        case 4: return (8 * sum + 4) / 8;
-        default: return (8 * sum + n) / (2 * n);
-    }
-}
+// std::lround(4.0 * sum / n) in whole numbers, floor((8 sum + n) / 2n). The quotient
+// has denominator 2n, so its rounded double is never taken across a whole number:
+// truncating it is exact, and it needs no branch on n as an integer division by an
+// unknown n would.
+inline int pooled_value(int sum, int n) { return int(double(8 * sum + n) / double(2 * n)); }
 
 // `blocks` holds rows x cols values 0..63, 64 masked, row after row. A pooled cell is
 // four times the mean of its unmasked blocks, rounded (0..252); it is masked only when
