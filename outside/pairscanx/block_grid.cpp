@@ -110,6 +110,17 @@ void prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int cols, i
         set_row_plain(g.fine, r, row);
     }
 
+    const int hr = rows / 2, hc = cols / 2;
+    g.quarter_unmasked = {};
+    for (int r = 0; r < rows; ++r) {
+        const std::int16_t* unit = g.fine.unit.data() + g.fine.at(r, 0);
+        std::int64_t left = 0, right = 0;
+        for (int c = 0; c < hc; ++c) left += unit[c];
+        for (int c = hc; c < cols; ++c) right += unit[c];
+        g.quarter_unmasked[r < hr ? 0 : 2] += left;
+        g.quarter_unmasked[r < hr ? 1 : 3] += right;
+    }
+
     // Pooled cells a row of pools at a time: each column's open sum and count over the
     // pool's rows, then the pool's columns added up.
     const int pr = rows / pool_rows, pc = cols / pool_cols;

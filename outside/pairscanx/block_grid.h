@@ -4,6 +4,7 @@
 // level is kept as 16-bit values with the masked cells set to 0, a 0/1 mask and a
 // 0/-1 mask, in rows padded on every side by masked cells so that a shifted partner
 // can be read without bounds checks.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct Level {
 
 struct BlockGrid {
     Level fine, coarse;
+    // Unmasked fine cells in each quarter (rows and columns halved, rounding down):
+    // top left, top right, bottom left, bottom right.
+    std::array<std::int64_t, 4> quarter_unmasked{};
 };
 
 // Four times the mean of n values summing to `sum`, rounded half up:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -38,6 +39,7 @@ TEST(BlockGrid, AGridReusedForAnotherPrintEqualsAFreshOne) {
         // The fine level cell by cell as its definition reads, padding included.
         const Level& f = fresh.fine;
         int unmasked = 0;
+        std::array<std::int64_t, 4> quarters{};
         for (int r = -f.pad; r < f.rows + f.pad; ++r)
             for (int c = -f.pad; c < f.stride - f.pad; ++c) {
                 const bool inside = r >= 0 && r < f.rows && c >= 0 && c < f.cols;
@@ -48,8 +50,11 @@ TEST(BlockGrid, AGridReusedForAnotherPrintEqualsAFreshOne) {
                 ASSERT_EQ(f.unit[k], open ? 1 : 0) << r << ", " << c;
                 ASSERT_EQ(f.all_ones[k], open ? -1 : 0) << r << ", " << c;
                 unmasked += open;
+                if (inside) quarters[size_t((r < f.rows / 2 ? 0 : 2) + (c < f.cols / 2 ? 0 : 1))] += open;
             }
         EXPECT_EQ(f.unmasked, unmasked);
+        EXPECT_EQ(fresh.quarter_unmasked, quarters);
+        EXPECT_EQ(reused.quarter_unmasked, quarters);
         for (const auto& [got, want] : {std::pair{&reused.fine, &fresh.fine}, std::pair{&reused.coarse, &fresh.coarse}}) {
             EXPECT_EQ(got->stride, want->stride);
             EXPECT_EQ(got->unmasked, want->unmasked);
