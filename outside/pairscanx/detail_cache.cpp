@@ -84,13 +84,16 @@ void write_copy(const std::string& copy, const FileStamp& stamp, const BlockSour
     std::vector<unsigned char> bytes(sizeof h);
     std::memcpy(bytes.data(), &h, sizeof h);
     bytes.insert(bytes.end(), s.blocks.begin(), s.blocks.end());
-    // A name of this process's own beside the copy; the rename replaces the copy whole.
+    // A name of this process's own beside the copy, made afresh (never a file or link
+    // found there); the rename replaces the copy whole.
     const std::string temp = copy + "." + std::to_string(::getpid()) + ".part";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == ENOENT) {
+    auto create = [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); };
+    int fd = create();
+    if (fd < 0 && errno == ENOENT) {  // no copies yet in this folder
         const std::string folder = copy.substr(0, copy.rfind('/'));
-        if (::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST)
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) fd = create();
+    } else if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) {  // left by an earlier run cut off
+        fd = create();
     }
     if (fd < 0) return;
     const bool written = write_all(fd, bytes.data(), bytes.size());

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include "outside/pairscanx/detail_cache.h"
 #include "outside/pairscanx/fingerprint_loader.h"
 #include "outside/printkeep/fingerprint.h"
@@ -64,7 +65,16 @@ TEST(DetailCache, ACopyGivesWhatTheFingerprintGivesAndAChangedOneIsNotServedFrom
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(first.data()), std::streamsize(first.size()));
     const BlockSource a = direct(path);
 
+    // A temporary name left by a run cut off, here a link to a file of someone else's:
+    // it is replaced, never written through.
+    const std::string other = dir.path().toStdString() + "/other";
+    std::ofstream(other) << "keep";
+    ASSERT_EQ(::mkdir((dir.path().toStdString() + "/.detailcache").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(other.c_str(), (detail_copy_path(path) + "." + std::to_string(::getpid()) + ".part").c_str()), 0);
     expect_same(cached(path), a);  // made
+    std::string kept;
+    std::ifstream(other) >> kept;
+    EXPECT_EQ(kept, "keep");
     struct stat copy {};
     ASSERT_EQ(::stat(detail_copy_path(path).c_str(), &copy), 0);
     expect_same(cached(path), a);  // read back
