@@ -40,8 +40,11 @@ inline void set(Level& l, int r, int c, int v, bool open) {
     l.unmasked += open ? 1 : 0;
 }
 
-void set_row_plain(Level& l, int r, const std::uint8_t* blocks) {
-    for (int c = 0; c < l.cols; ++c) set(l, r, c, blocks[c], blocks[c] < kMaskedBlock);
+// Cells [c0, c1) of row r from `blocks` (the row's blocks); returns how many are open.
+int set_cells_plain(Level& l, int r, const std::uint8_t* blocks, int c0, int c1) {
+    const int before = l.unmasked;
+    for (int c = c0; c < c1; ++c) set(l, r, c, blocks[c], blocks[c] < kMaskedBlock);
+    return l.unmasked - before;
 }
 
 // Adds a row's open values and open cells, from column `from` on, to the columns'.
@@ -68,20 +71,21 @@ __attribute__((target("avx2"))) void add_columns_avx2(const std::uint8_t* row, i
     add_columns_plain(row, c, cols, sum, open);
 }
 
-// Sixteen cells at a time, as set() writes them.
-__attribute__((target("avx2"))) void set_row_avx2(Level& l, int r, const std::uint8_t* blocks) {
+// The same sixteen cells at a time.
+__attribute__((target("avx2"))) int set_cells_avx2(Level& l, int r, const std::uint8_t* blocks, int c0, int c1) {
     const size_t k = size_t(l.at(r, 0));
     std::int16_t *value = l.value.data() + k, *unit = l.unit.data() + k, *all_ones = l.all_ones.data() + k;
-    int c = 0;
-    for (; c + 16 <= l.cols; c += 16) {
+    int open_cells = 0, c = c0;
+    for (; c + 16 <= c1; c += 16) {
         const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + c)));
         const __m256i open = _mm256_cmpgt_epi16(_mm256_set1_epi16(kMaskedBlock), v);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(value + c), _mm256_and_si256(open, v));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(unit + c), _mm256_and_si256(open, _mm256_set1_epi16(1)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(all_ones + c), open);
-        l.unmasked += __builtin_popcount(unsigned(_mm256_movemask_epi8(open))) / 2;
+        open_cells += __builtin_popcount(unsigned(_mm256_movemask_epi8(open))) / 2;
     }
-    for (; c < l.cols; ++c) set(l, r, c, blocks[c], blocks[c] < kMaskedBlock);
+    l.unmasked += open_cells;
+    return open_cells + set_cells_plain(l, r, blocks, c, c1);
 }
 
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
@@ -99,26 +103,22 @@ BlockGrid prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int co
 void prepare_grid(const std::vector<std::uint8_t>& blocks, int rows, int cols, int pool_rows, int pool_cols,
                   int coarse_pad, int fine_pad, BlockGrid& g) {
     make_level(g.fine, rows, cols, fine_pad);
-    for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* row = blocks.data() + size_t(r) * size_t(cols);
-#ifdef PAIRSCANX_GRID_X86
-        if (kHaveAvx2) {
-            set_row_avx2(g.fine, r, row);
-            continue;
-        }
-#endif
-        set_row_plain(g.fine, r, row);
-    }
-
+    // Row by row, each in its left and right half, counting the quarters' open cells.
     const int hr = rows / 2, hc = cols / 2;
     g.quarter_unmasked = {};
     for (int r = 0; r < rows; ++r) {
-        const std::int16_t* unit = g.fine.unit.data() + g.fine.at(r, 0);
-        std::int64_t left = 0, right = 0;
-        for (int c = 0; c < hc; ++c) left += unit[c];
-        for (int c = hc; c < cols; ++c) right += unit[c];
-        g.quarter_unmasked[r < hr ? 0 : 2] += left;
-        g.quarter_unmasked[r < hr ? 1 : 3] += right;
+        const std::uint8_t* row = blocks.data() + size_t(r) * size_t(cols);
+        auto& left = g.quarter_unmasked[r < hr ? 0 : 2];
+        auto& right = g.quarter_unmasked[r < hr ? 1 : 3];
+#ifdef PAIRSCANX_GRID_X86
+        if (kHaveAvx2) {
+            left += set_cells_avx2(g.fine, r, row, 0, hc);
+            right += set_cells_avx2(g.fine, r, row, hc, cols);
+            continue;
+        }
+#endif
+        left += set_cells_plain(g.fine, r, row, 0, hc);
+        right += set_cells_plain(g.fine, r, row, hc, cols);
     }
 
     // Pooled cells a row of pools at a time: each column's open sum and count over the
