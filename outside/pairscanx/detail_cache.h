@@ -7,7 +7,8 @@
 // A fingerprint that differs in any of these, or a copy of another version or layout
 // or a damaged one, is read and prepared again and its copy made anew (written under
 // a temporary name and renamed, so runs side by side never see half a copy). Where
-// no copy can be written, the fingerprint is simply prepared every time.
+// no copy can be written, the fingerprint is simply prepared every time. The folder
+// holds nothing else and may be deleted at any time.
 #include <string>
 #include "scan_run.h"
 
