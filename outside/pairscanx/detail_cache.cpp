@@ -1,5 +1,6 @@
 #include "detail_cache.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -33,9 +34,10 @@ bool same_stamp(const FileStamp& a, const FileStamp& b) { return std::memcmp(&a,
 bool read_copy(const std::string& copy, const FileStamp& stamp, BlockSource& out) {
     const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    // One read for the usual layouts; a short read of a regular file is its end.
+    // One read for the usual layouts (64 x 64 codes); a short read of a regular file
+    // is its end.
     thread_local std::vector<unsigned char> bytes;
-    bytes.resize(sizeof(CopyHeader) + 64 * 1024 + 1);
+    bytes.resize(std::max(bytes.size(), sizeof(CopyHeader) + 8 * 1024 + 1));
     size_t got = 0;
     for (;;) {
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
