@@ -26,14 +26,29 @@ struct CopyHeader {
     std::int32_t rows, cols, pool_rows, pool_cols;
     std::uint32_t unused;
     FileStamp stamp;
+    std::uint64_t check;  // of the codes: a copy cut short by a crash is not taken
 };
 
 bool same_stamp(const FileStamp& a, const FileStamp& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+std::uint64_t check_of(const unsigned char* codes, size_t n) {
+    std::uint64_t h = n;
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, codes + k, sizeof word);
+        h = ((h << 7) | (h >> 57)) ^ word;
+    }
+    for (; k < n; ++k) h = ((h << 7) | (h >> 57)) ^ codes[k];
+    return h;
+}
+
+enum class Copy { kTaken, kMissing, kUnusable };
+
 // The copy at `copy`, when it is whole and was made from a file stamped `stamp`.
-bool read_copy(const std::string& copy, const FileStamp& stamp, BlockSource& out) {
+Copy read_copy(const std::string& copy, const FileStamp& stamp, BlockSource& out) {
     const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT ? Copy::kMissing : Copy::kUnusable;
     // One read for the usual layouts (64 x 64 codes); a short read of a regular file
     // is its end.
     thread_local std::vector<unsigned char> bytes;
@@ -49,18 +64,18 @@ bool read_copy(const std::string& copy, const FileStamp& stamp, BlockSource& out
     }
     ::close(fd);
     CopyHeader h;
-    if (got < sizeof h) return false;
+    if (got < sizeof h) return Copy::kUnusable;
     std::memcpy(&h, bytes.data(), sizeof h);
     if (std::memcmp(h.magic, kCopyMagic, sizeof h.magic) != 0 || h.version != kCopyVersion ||
         !same_stamp(h.stamp, stamp) || h.rows <= 0 || h.cols <= 0 || h.rows > 1024 || h.cols > 1024 ||
-        got != sizeof h + size_t(h.rows) * size_t(h.cols))
-        return false;
+        got != sizeof h + size_t(h.rows) * size_t(h.cols) || h.check != check_of(bytes.data() + sizeof h, got - sizeof h))
+        return Copy::kUnusable;
     out.rows = h.rows;
     out.cols = h.cols;
     out.pool_rows = h.pool_rows;
     out.pool_cols = h.pool_cols;
     out.blocks.assign(bytes.data() + sizeof h, bytes.data() + got);
-    return true;
+    return Copy::kTaken;
 }
 
 bool write_all(int fd, const unsigned char* data, size_t size) {
@@ -74,7 +89,12 @@ bool write_all(int fd, const unsigned char* data, size_t size) {
     return true;
 }
 
-void write_copy(const std::string& copy, const FileStamp& stamp, const BlockSource& s) {
+// A first copy is made under its own name, created only if there is none (so never
+// through a file or link found there): a run reading it meanwhile finds it shorter than
+// its header says and prepares the fingerprint itself. A copy that is there but
+// unusable (stale, damaged) is replaced whole: written under a temporary name of this
+// process's own, made afresh, and renamed over it.
+void write_copy(const std::string& copy, const FileStamp& stamp, const BlockSource& s, bool first) {
     CopyHeader h{};
     std::memcpy(h.magic, kCopyMagic, sizeof h.magic);
     h.version = kCopyVersion;
@@ -83,24 +103,23 @@ void write_copy(const std::string& copy, const FileStamp& stamp, const BlockSour
     h.pool_rows = s.pool_rows;
     h.pool_cols = s.pool_cols;
     h.stamp = stamp;
+    h.check = check_of(s.blocks.data(), s.blocks.size());
     std::vector<unsigned char> bytes(sizeof h);
     std::memcpy(bytes.data(), &h, sizeof h);
     bytes.insert(bytes.end(), s.blocks.begin(), s.blocks.end());
-    // A name of this process's own beside the copy, made afresh (never a file or link
-    // found there); the rename replaces the copy whole.
-    const std::string temp = copy + "." + std::to_string(::getpid()) + ".part";
-    auto create = [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); };
+    const std::string target = first ? copy : copy + "." + std::to_string(::getpid()) + ".part";
+    auto create = [&] { return ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); };
     int fd = create();
     if (fd < 0 && errno == ENOENT) {  // no copies yet in this folder
         const std::string folder = copy.substr(0, copy.rfind('/'));
         if (::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) fd = create();
-    } else if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) {  // left by an earlier run cut off
+    } else if (fd < 0 && errno == EEXIST && !first && ::unlink(target.c_str()) == 0) {  // left by a run cut off
         fd = create();
     }
-    if (fd < 0) return;
+    if (fd < 0) return;  // a first copy another run is making, or no copies here
     const bool written = write_all(fd, bytes.data(), bytes.size());
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), copy.c_str()) != 0) ::unlink(temp.c_str());
+    if (!written || !closed || (!first && ::rename(target.c_str(), copy.c_str()) != 0)) ::unlink(target.c_str());
 }
 
 }  // namespace
@@ -114,11 +133,15 @@ std::string detail_copy_path(const std::string& path) {
 bool load_blocks_cached(const std::string& path, BlockSource& out, std::string& error) {
     const std::string copy = detail_copy_path(path);
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && read_copy(copy, stamp_of(info), out)) return true;
+    Copy found = Copy::kUnusable;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        found = read_copy(copy, stamp_of(info), out);
+        if (found == Copy::kTaken) return true;
+    }
     FileStamp stamp{};
     bool stamped = false;
     if (!read_fingerprint_blocks(path, out, error, &stamp, &stamped)) return false;
-    if (stamped) write_copy(copy, stamp, out);
+    if (stamped) write_copy(copy, stamp, out, found == Copy::kMissing);
     return true;
 }
 

@@ -5,10 +5,11 @@
 // file they were made from. A comparison reads every library fingerprint once per
 // pending batch; the copy spares it the detail, which costs more than the reading.
 // A fingerprint that differs in any of these, or a copy of another version or layout
-// or a damaged one, is read and prepared again and its copy made anew (written under
-// a temporary name and renamed, so runs side by side never see half a copy). Where
-// no copy can be written, the fingerprint is simply prepared every time. The folder
-// holds nothing else and may be deleted at any time.
+// or a damaged one, is read and prepared again and its copy made anew. Runs side by
+// side never take half a copy: a copy shorter than its header says, or whose codes do
+// not match its check, is not taken. Where no copy can be written, the fingerprint is
+// simply prepared every time. The folder holds nothing else and may be deleted at any
+// time.
 #include <string>
 #include "scan_run.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "outside/pairscanx/detail_cache.h"
@@ -65,18 +66,24 @@ TEST(DetailCache, ACopyGivesWhatTheFingerprintGivesAndAChangedOneIsNotServedFrom
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(first.data()), std::streamsize(first.size()));
     const BlockSource a = direct(path);
 
-    // A temporary name left by a run cut off, here a link to a file of someone else's:
-    // it is replaced, never written through.
+    // Links where a copy or its temporary name (left by a run cut off) belongs, to a
+    // file of someone else's: they are replaced, never written through.
     const std::string other = dir.path().toStdString() + "/other";
     std::ofstream(other) << "keep";
+    auto kept = [&] {
+        std::string text;
+        std::ifstream(other) >> text;
+        return text == "keep";
+    };
     ASSERT_EQ(::mkdir((dir.path().toStdString() + "/.detailcache").c_str(), 0755), 0);
-    ASSERT_EQ(::symlink(other.c_str(), (detail_copy_path(path) + "." + std::to_string(::getpid()) + ".part").c_str()), 0);
+    const std::string copy = detail_copy_path(path), temp = copy + "." + std::to_string(::getpid()) + ".part";
+    ASSERT_EQ(::symlink(other.c_str(), copy.c_str()), 0);
+    ASSERT_EQ(::symlink(other.c_str(), temp.c_str()), 0);
     expect_same(cached(path), a);  // made
-    std::string kept;
-    std::ifstream(other) >> kept;
-    EXPECT_EQ(kept, "keep");
-    struct stat copy {};
-    ASSERT_EQ(::stat(detail_copy_path(path).c_str(), &copy), 0);
+    EXPECT_TRUE(kept());
+    struct stat made {};
+    ASSERT_EQ(::lstat(copy.c_str(), &made), 0);
+    EXPECT_TRUE(S_ISREG(made.st_mode));
     expect_same(cached(path), a);  // read back
 
     // Rewritten in place, the same size, its modification time put back: only the
@@ -91,11 +98,23 @@ TEST(DetailCache, ACopyGivesWhatTheFingerprintGivesAndAChangedOneIsNotServedFrom
     expect_same(cached(path), b);
     expect_same(cached(path), b);
 
-    // A damaged copy is made anew; a file that is not a fingerprint says why, as
-    // without copies.
-    std::ofstream(detail_copy_path(path), std::ios::binary) << "TVDETAIL and then rubbish";
-    expect_same(cached(path), b);
-    expect_same(cached(path), b);
+    // A copy cut short, or with codes that do not match its check, is made anew.
+    for (const bool cut : {true, false}) {
+        std::string bytes;
+        {
+            std::ifstream in(copy, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_GT(bytes.size(), 100u);
+        if (cut)
+            bytes.resize(bytes.size() - 88);
+        else
+            bytes.replace(bytes.size() - 88, 88, 88, '\0');
+        std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+        expect_same(cached(path), b);
+        expect_same(cached(path), b);
+    }
+    // A file that is not a fingerprint says why, as without copies.
     std::ofstream(path, std::ios::binary) << "not a fingerprint";
     BlockSource s;
     std::string error, error_direct;
