@@ -111,8 +111,10 @@ void write_copy(const std::string& copy, const FileStamp& stamp, const BlockSour
     auto create = [&] { return ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); };
     int fd = create();
     if (fd < 0 && errno == ENOENT) {  // no copies yet in this folder
-        const std::string folder = copy.substr(0, copy.rfind('/'));
-        if (::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) fd = create();
+        const std::string folder = copy.substr(0, copy.rfind('/')), top = folder.substr(0, folder.rfind('/'));
+        const bool made = (::mkdir(top.c_str(), 0755) == 0 || errno == EEXIST) &&
+                          (::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST);
+        if (made) fd = create();
     } else if (fd < 0 && errno == EEXIST && !first && ::unlink(target.c_str()) == 0) {  // left by a run cut off
         fd = create();
     }
@@ -126,8 +128,14 @@ void write_copy(const std::string& copy, const FileStamp& stamp, const BlockSour
 
 std::string detail_copy_path(const std::string& path) {
     const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return std::string(kCopyFolder) + "/" + path;
-    return path.substr(0, slash + 1) + kCopyFolder + "/" + path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // One of 64 folders by the name: runs side by side making copies then rarely wait
+    // for each other's hold on one folder.
+    std::uint32_t h = 2166136261u;
+    for (const unsigned char ch : name) h = (h ^ ch) * 16777619u;
+    const char bucket[3] = {"0123456789abcdef"[(h >> 4) & 3], "0123456789abcdef"[h & 15], 0};
+    return folder + kCopyFolder + "/" + bucket + "/" + name;
 }
 
 bool load_blocks_cached(const std::string& path, BlockSource& out, std::string& error) {

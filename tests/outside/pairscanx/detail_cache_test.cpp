@@ -75,8 +75,10 @@ TEST(DetailCache, ACopyGivesWhatTheFingerprintGivesAndAChangedOneIsNotServedFrom
         std::ifstream(other) >> text;
         return text == "keep";
     };
-    ASSERT_EQ(::mkdir((dir.path().toStdString() + "/.detailcache").c_str(), 0755), 0);
     const std::string copy = detail_copy_path(path), temp = copy + "." + std::to_string(::getpid()) + ".part";
+    const std::string folder = copy.substr(0, copy.rfind('/'));
+    ASSERT_EQ(::mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(::symlink(other.c_str(), copy.c_str()), 0);
     ASSERT_EQ(::symlink(other.c_str(), temp.c_str()), 0);
     expect_same(cached(path), a);  // made
