@@ -4,6 +4,7 @@
 // level is kept as 16-bit values with the masked cells set to 0, a 0/1 mask and a
 // 0/-1 mask, in rows padded on every side by masked cells so that a shifted partner
 // can be read without bounds checks.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,7 +27,17 @@ struct Level {
 
 struct BlockGrid {
     Level fine, coarse;
+    // Unmasked fine cells in each quarter (rows and columns halved, rounding down):
+    // top left, top right, bottom left, bottom right.
+    std::array<std::int64_t, 4> quarter_unmasked{};
 };
+
+// Four times the mean of n values summing to `sum`, rounded half up:
+// std::lround(4.0 * sum / n) in whole numbers, floor((8 sum + n) / 2n). The quotient
+// has denominator 2n, so its rounded double is never taken across a whole number:
+// truncating it is exact, and it needs no branch on n as an integer division by an
+// unknown n would.
+inline int pooled_value(int sum, int n) { return int(double(8 * sum + n) / double(2 * n)); }
 
 // `blocks` holds rows x cols values 0..63, 64 masked, row after row. A pooled cell is
 // four times the mean of its unmasked blocks, rounded (0..252); it is masked only when

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "fingerprint_loader.h"
+#include "detail_cache.h"
 #include "scan_run.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         return kBadCommandLine;
     }
     std::vector<std::string> messages;
-    const int code = run_scan(*job, load_fingerprint_blocks, messages);
+    const int code = run_scan(*job, load_blocks_cached, messages);
     for (const std::string& m : messages) std::fprintf(stderr, "pairscanx: %s\n", m.c_str());
     return code;
 }

@@ -1,6 +1,7 @@
 #include "masked_correlation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -109,13 +110,17 @@ ShiftScore best_shift(const Level& a, const Level& b, int cy, int cx, int range,
     return best_shift_in(a, b, Region{0, a.rows, 0, a.cols}, cy, cx, range, need);
 }
 
-ShiftScore best_shift_in(const Level& a, const Level& b, const Region& w, int cy, int cx, int range,
-                         std::int64_t need) {
+namespace {
+
+// The best of the shifts around (cy, cx), `range` each way, whose sums `sums_at(dy, dx)`
+// gives: the order and the choice of best_shift_in.
+template <class SumsAt>
+ShiftScore best_of(int cy, int cx, int range, int pad, std::int64_t need, SumsAt sums_at) {
     ShiftScore best;
     for (int dy = cy - range; dy <= cy + range; ++dy)
         for (int dx = cx - range; dx <= cx + range; ++dx) {
-            if (std::abs(dy) > b.pad || std::abs(dx) > b.pad) continue;
-            ShiftScore s = correlation(overlap_sums(a, b, dy, dx, w), need);
+            if (std::abs(dy) > pad || std::abs(dx) > pad) continue;
+            ShiftScore s = correlation(sums_at(dy, dx), need);
             if (!s.valid || (best.valid && s.r <= best.r)) continue;
             s.dy = dy;
             s.dx = dx;
@@ -124,26 +129,67 @@ ShiftScore best_shift_in(const Level& a, const Level& b, const Region& w, int cy
     return best;
 }
 
+OverlapSums operator+(const OverlapSums& x, const OverlapSums& y) {
+    return {x.n + y.n, x.sa + y.sa, x.sb + y.sb, x.saa + y.saa, x.sbb + y.sbb, x.sab + y.sab};
+}
+
+// The quarters of a fine level, in the order of BlockGrid::quarter_unmasked.
+std::array<Region, 4> quarters_of(const Level& a) {
+    const int hr = a.rows / 2, hc = a.cols / 2;
+    return {Region{0, hr, 0, hc}, Region{0, hr, hc, a.cols}, Region{hr, a.rows, 0, hc}, Region{hr, a.rows, hc, a.cols}};
+}
+
+}  // namespace
+
+ShiftScore best_shift_in(const Level& a, const Level& b, const Region& w, int cy, int cx, int range,
+                         std::int64_t need) {
+    return best_of(cy, cx, range, b.pad, need, [&](int dy, int dx) { return overlap_sums(a, b, dy, dx, w); });
+}
+
 double compare_grids(const BlockGrid& a, const BlockGrid& b, const ScanSettings& settings, int pool_rows,
                      int pool_cols) {
     const ShiftScore coarse = best_shift(a.coarse, b.coarse, 0, 0, settings.coarse_range, settings.min_overlap);
     if (!coarse.valid) return 0;
-    const ShiftScore fine = best_shift(a.fine, b.fine, coarse.dy * pool_rows, coarse.dx * pool_cols,
-                                       settings.fine_range, settings.min_overlap);
+    if (settings.part_range <= 0) {
+        const ShiftScore fine = best_shift(a.fine, b.fine, coarse.dy * pool_rows, coarse.dx * pool_cols,
+                                           settings.fine_range, settings.min_overlap);
+        return fine.valid ? fine.r : coarse.r;
+    }
+
+    // The whole grid's sums of a shift are those of its four quarters added up (whole
+    // numbers: the same to the last bit). They are kept, so the quarters' own search
+    // below, whose shifts mostly lie inside the whole grid's, sums each shift once.
+    const Level& fa = a.fine;
+    const std::array<Region, 4> quarters = quarters_of(fa);
+    const int cy = coarse.dy * pool_rows, cx = coarse.dx * pool_cols, range = settings.fine_range;
+    const int side = 2 * range + 1;
+    thread_local std::vector<std::array<OverlapSums, 4>> kept;
+    kept.assign(size_t(side) * size_t(side), {});
+    auto kept_at = [&](int dy, int dx) -> std::array<OverlapSums, 4>* {
+        if (std::abs(dy - cy) > range || std::abs(dx - cx) > range) return nullptr;
+        return &kept[size_t(dy - cy + range) * size_t(side) + size_t(dx - cx + range)];
+    };
+    const auto need = std::int64_t(std::ceil(settings.min_overlap * std::min(fa.unmasked, b.fine.unmasked)));
+    const ShiftScore fine = best_of(cy, cx, range, b.fine.pad, need, [&](int dy, int dx) {
+        std::array<OverlapSums, 4>& q = *kept_at(dy, dx);
+        for (size_t k = 0; k < 4; ++k) q[k] = overlap_sums(fa, b.fine, dy, dx, quarters[k]);
+        return q[0] + q[1] + q[2] + q[3];
+    });
     if (!fine.valid) return coarse.r;
-    if (settings.part_range <= 0) return fine.r;
 
     // Each quarter of a may sit a little apart from the others (a slight turn or zoom
     // between the views): it finds its own shift near the whole grid's, and the score
     // is the overlap-weighted mean of the quarters' correlations.
-    const Level& fa = a.fine;
-    const int hr = fa.rows / 2, hc = fa.cols / 2;
     double weighted = 0, weight = 0;
-    for (const Region& w : {Region{0, hr, 0, hc}, Region{0, hr, hc, fa.cols}, Region{hr, fa.rows, 0, hc},
-                            Region{hr, fa.rows, hc, fa.cols}}) {
+    for (size_t k = 0; k < 4; ++k) {
+        const Region& w = quarters[k];
         // A quarter that meets little of b (b masked there) says nothing about the pair.
-        const auto need = std::int64_t(std::ceil(settings.min_overlap * double(unmasked_in(fa, w))));
-        const ShiftScore q = best_shift_in(fa, b.fine, w, fine.dy, fine.dx, settings.part_range, std::max<std::int64_t>(need, 16));
+        const auto need_q = std::int64_t(std::ceil(settings.min_overlap * double(a.quarter_unmasked[k])));
+        const ShiftScore q = best_of(fine.dy, fine.dx, settings.part_range, b.fine.pad,
+                                     std::max<std::int64_t>(need_q, 16), [&](int dy, int dx) {
+                                         const auto* known = kept_at(dy, dx);
+                                         return known ? (*known)[k] : overlap_sums(fa, b.fine, dy, dx, w);
+                                     });
         if (!q.valid) continue;
         weighted += double(q.overlap) * q.r;
         weight += double(q.overlap);

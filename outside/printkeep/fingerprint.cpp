@@ -133,35 +133,40 @@ std::vector<Byte> encode_fingerprint(const Fingerprint& fp) {
     return out;
 }
 
-bool decode_fingerprint(const std::vector<Byte>& bytes, Fingerprint& out, std::string& error) {
-    if (bytes.size() < sizeof(FingerprintHeader)) {
+bool check_fingerprint(const Byte* bytes, size_t size, FingerprintHeader& header, std::string& error) {
+    if (size < sizeof(FingerprintHeader)) {
         error = "fingerprint file too short for its header";
         return false;
     }
-    Fingerprint fp;
-    std::memcpy(&fp.header, bytes.data(), sizeof fp.header);
-    if (std::memcmp(fp.header.magic, kMagic, sizeof kMagic) != 0) {
+    std::memcpy(&header, bytes, sizeof header);
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0) {
         error = "not a fingerprint file";
         return false;
     }
-    if (fp.header.version != kVersion) {
-        error = "unknown fingerprint version " + std::to_string(fp.header.version);
+    if (header.version != kVersion) {
+        error = "unknown fingerprint version " + std::to_string(header.version);
         return false;
     }
-    const auto& p = fp.header.params;
+    const auto& p = header.params;
     // The header is packed: its doubles are copied out before they are read.
     double tuning[6];
-    std::memcpy(tuning, fp.header.tuning, sizeof tuning);
-    if (check_params(p, tuning) != kFingerprintSaved || fp.header.pooled_rows != p.grid_rows / p.pool_rows ||
-        fp.header.pooled_cols != p.grid_cols / p.pool_cols) {
+    std::memcpy(tuning, header.tuning, sizeof tuning);
+    if (check_params(p, tuning) != kFingerprintSaved || header.pooled_rows != p.grid_rows / p.pool_rows ||
+        header.pooled_cols != p.grid_cols / p.pool_cols) {
         error = "fingerprint file has unusable parameters";
         return false;
     }
-    if (bytes.size() != file_size(p)) {
-        error = "fingerprint file is " + std::to_string(bytes.size()) + " bytes, expected " +
-                std::to_string(file_size(p));
+    if (size != file_size(p)) {
+        error = "fingerprint file is " + std::to_string(size) + " bytes, expected " + std::to_string(file_size(p));
         return false;
     }
+    return true;
+}
+
+bool decode_fingerprint(const std::vector<Byte>& bytes, Fingerprint& out, std::string& error) {
+    Fingerprint fp;
+    if (!check_fingerprint(bytes.data(), bytes.size(), fp.header, error)) return false;
+    const auto& p = fp.header.params;
     size_t at = sizeof(FingerprintHeader);
     fp.grid.assign(bytes.begin() + long(at), bytes.begin() + long(at + grid_cells(p)));
     at += grid_cells(p);

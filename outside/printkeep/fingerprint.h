@@ -36,6 +36,9 @@ Long make_fingerprint(const FingerprintParams& params, const double tuning[6], c
                       const Byte* image, Fingerprint& out);
 
 std::vector<Byte> encode_fingerprint(const Fingerprint& fp);
+// The checks of decode_fingerprint on `size` file bytes, the header copied to `header`:
+// the grid then starts sizeof(FingerprintHeader) bytes in.
+bool check_fingerprint(const Byte* bytes, size_t size, FingerprintHeader& header, std::string& error);
 // Parses file bytes; false with a message in `error` for anything that does not match
 // the layout exactly (magic, version, parameters, size).
 bool decode_fingerprint(const std::vector<Byte>& bytes, Fingerprint& out, std::string& error);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include "compare/fingerprint_names.h"
 #include "compare/scan_processes.h"
 #include "pattern/extract_paths.h"
 #include "shared/helpers/run_and_wait.h"
@@ -18,10 +19,6 @@ struct ScanPlan {
     QString pending_list, library_list, results_file, settings_file;
     QString results_path;  // results file with the work folder in front
 };
-
-bool has_fingerprint(const QString& data_folder, const QString& cell) {
-    return cell_name_error(cell).isEmpty() && QFileInfo(fingerprint_path(data_folder, cell)).isFile();
-}
 
 // Runs pairscanx once. On failure the results file goes (whatever earlier runs left
 // in it belongs to an incomplete comparison) and the operator is told why.
@@ -186,12 +183,13 @@ void OldStyleStep::compare(StepInput& in) {
     plan.results_file = QFileInfo(in.results_path).fileName();
     plan.settings_file = pairscan_settings_name(aspect);
 
+    const FingerprintNames fingerprints(data_folder);
     // Pending list: the batch's cells with fingerprint files; the others count
     // towards the batch all the same.
     std::vector<QString> listed;
     int passed_over = 0;
     for (size_t k = 0; k < in.pending.size() && int(listed.size()) + passed_over < in.batch_size; ++k) {
-        if (has_fingerprint(data_folder, in.pending[k]))
+        if (fingerprints.has(in.pending[k]))
             listed.push_back(in.pending[k]);
         else
             ++passed_over;
@@ -213,7 +211,7 @@ void OldStyleStep::compare(StepInput& in) {
         for (size_t next = 0; next < library.size();) {
             std::vector<QString> names;
             while (next < library.size() && names.size() < size_t(kOldStyleLibraryBatch)) {
-                if (has_fingerprint(data_folder, library[next])) names.push_back(library[next]);
+                if (fingerprints.has(library[next])) names.push_back(library[next]);
                 ++next;
             }
             batches.push_back(std::move(names));

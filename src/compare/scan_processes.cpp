@@ -1,13 +1,13 @@
 #include "compare/scan_processes.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <memory>
 #include "shared/helpers/child_process.h"
 
 namespace tavrin {
 
 namespace {
-constexpr int kBriefWaitMs = 2;
 constexpr qint64 kEventsEveryMs = 100;
 }  // namespace
 
@@ -31,8 +31,8 @@ std::optional<ScanFailure> run_side_by_side(UiPort& ui, const QString& program,
                 return ScanFailure{next, why};
             running.push_back({next++, std::move(p)});
         }
-        // Every run is looked at without waiting; when none has ended the oldest is
-        // waited for briefly, so a free slot is refilled within milliseconds.
+        // Every run is looked at without waiting; when none has ended, all are waited
+        // for until one ends or events are due, so a free slot is refilled at once.
         bool ended = false;
         for (size_t i = 0; i < running.size();) {
             ChildProcess& p = *running[i].process;
@@ -48,7 +48,11 @@ std::optional<ScanFailure> run_side_by_side(UiPort& ui, const QString& program,
             running.erase(running.begin() + long(i));
             if (finished) finished(run);
         }
-        if (!ended && !running.empty()) running.front().process->wait(kBriefWaitMs);
+        if (!ended && !running.empty()) {
+            std::vector<ChildProcess*> children;
+            for (const Running& r : running) children.push_back(r.process.get());
+            ChildProcess::wait_for_any(children, int(std::max<qint64>(0, kEventsEveryMs - since_events.elapsed())));
+        }
         if (since_events.elapsed() >= kEventsEveryMs) {
             ui.pump_events();
             since_events.restart();

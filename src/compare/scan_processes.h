@@ -1,7 +1,7 @@
 #pragma once
 // Several runs of an outside program side by side: at most `at_once` run at a time,
 // each started (no shell) in the working directory with its own arguments; a run that
-// ends is replaced within milliseconds. While they run, waiting events are handled
+// ends is replaced at once. While they run, waiting events are handled
 // about every 100 ms and `finished(k)` reports each run
 // that ended well. The first run that cannot start or ends with an error stops the
 // rest (they are killed) and is reported.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "shared/block_detail_lanes8.h"
 
 namespace tavrin {
 
@@ -32,10 +33,8 @@ inline F4 load4(const float* p) {
 }
 }  // namespace lanes
 
-// `values` and `open` hold rows x cols cells row after row; `out` gets the detail of
-// the open cells and 0 for the others. Returns the standard deviation of the detail
-// before the clip (0: nothing open, or flat, and then every detail is 0).
-inline double block_detail(const float* values, const unsigned char* open, int rows, int cols, float* out) {
+// block_detail on four lanes, for any processor.
+inline double block_detail_lanes4(const float* values, const unsigned char* open, int rows, int cols, float* out) {
     using lanes::F4;
     using lanes::load4;
     constexpr int kRadius = 9;  // three sigma
@@ -105,6 +104,18 @@ inline double block_detail(const float* values, const unsigned char* open, int r
     const float limit = float(kDetailClip * sd);
     for (size_t k = 0; k < n; ++k) out[k] = std::clamp(out[k], -limit, limit);
     return sd;
+}
+
+// `values` and `open` hold rows x cols cells row after row; `out` gets the detail of
+// the open cells and 0 for the others. Returns the standard deviation of the detail
+// before the clip (0: nothing open, or flat, and then every detail is 0). Eight lanes
+// where the processor has them, four otherwise: the same bits either way.
+inline double block_detail(const float* values, const unsigned char* open, int rows, int cols, float* out) {
+#ifdef TAVRIN_DETAIL_LANES8
+    if (have_detail_lanes8())
+        return block_detail_lanes8(values, open, rows, cols, out, kDetailSigma, kDetailClip, kFlatDetail);
+#endif
+    return block_detail_lanes4(values, open, rows, cols, out);
 }
 
 }  // namespace tavrin

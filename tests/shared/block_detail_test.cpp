@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <random>
 #include "shared/block_detail.h"
 
@@ -59,9 +61,19 @@ TEST(BlockDetail, FastFormGivesTheBitsOfTheDefinition) {
         double masked;  // share of masked cells
     };
     // Grids narrower and shorter than the kernel, the comparators' 64 x 64, a
-    // fingerprint's 128 x 96, nothing masked, most masked, everything masked.
+    // fingerprint's 128 x 96, widths past whole vectors of four and eight, nothing
+    // masked, most masked, everything masked.
     const Case cases[] = {{1, 1, 0.0}, {3, 40, 0.2}, {40, 5, 0.5}, {64, 64, 0.1}, {128, 96, 0.3},
-                          {17, 23, 0.9}, {20, 20, 1.0}};
+                          {17, 23, 0.9}, {20, 20, 1.0}, {30, 41, 0.0}, {9, 70, 0.05}};
+    // Each form the processor can run, and the one block_detail chooses.
+    using Form = double (*)(const float*, const unsigned char*, int, int, float*);
+    std::vector<std::pair<const char*, Form>> forms{{"block_detail", block_detail}, {"four lanes", block_detail_lanes4}};
+#ifdef TAVRIN_DETAIL_LANES8
+    if (have_detail_lanes8())
+        forms.emplace_back("eight lanes", [](const float* v, const unsigned char* o, int r, int c, float* out) {
+            return block_detail_lanes8(v, o, r, c, out, kDetailSigma, kDetailClip, kFlatDetail);
+        });
+#endif
     std::mt19937 rng(7);
     for (const Case& t : cases) {
         const size_t n = size_t(t.rows) * size_t(t.cols);
@@ -72,11 +84,17 @@ TEST(BlockDetail, FastFormGivesTheBitsOfTheDefinition) {
             values[k] = v(rng);
             open[k] = u(rng) >= t.masked;
         }
-        std::vector<float> expected, got(n);
+        std::vector<float> expected;
         const double sd_expected = reference_detail(values, open, t.rows, t.cols, expected);
-        const double sd = block_detail(values.data(), open.data(), t.rows, t.cols, got.data());
-        EXPECT_EQ(sd, sd_expected) << t.rows << " x " << t.cols;
-        for (size_t k = 0; k < n; ++k) ASSERT_EQ(got[k], expected[k]) << t.rows << " x " << t.cols << " cell " << k;
+        for (const auto& [name, form] : forms) {
+            std::vector<float> got(n);
+            const double sd = form(values.data(), open.data(), t.rows, t.cols, got.data());
+            EXPECT_EQ(sd, sd_expected) << name << ", " << t.rows << " x " << t.cols;
+            // Bits, not values: a -0 for a +0 would be a different sum order.
+            for (size_t k = 0; k < n; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(expected[k]))
+                    << name << ", " << t.rows << " x " << t.cols << " cell " << k;
+        }
     }
 }
 

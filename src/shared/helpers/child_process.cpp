@@ -3,11 +3,15 @@
 #include <QElapsedTimer>
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -30,6 +34,12 @@ ChildProcess::~ChildProcess() {
         kill();
         wait(-1);
     }
+    forget_handle();
+}
+
+void ChildProcess::forget_handle() {
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = -1;
 }
 
 QString ChildProcess::start(const QString& program, const QStringList& arguments, const QString& working_directory) {
@@ -48,9 +58,14 @@ QString ChildProcess::start(const QString& program, const QStringList& arguments
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, path.constData(), &spawn.actions, nullptr, argv.data(), environ);
     if (error != 0) return QStringLiteral("Cannot start \"%1\": %2").arg(program, QString::fromLocal8Bit(std::strerror(error)));
+    forget_handle();
     pid_ = pid;
     ended_ = false;
     status_ = 0;
+#ifdef SYS_pidfd_open
+    // Without it (an older kernel) waiting looks every millisecond instead.
+    handle_ = int(::syscall(SYS_pidfd_open, pid, 0));  // closed on exec: no other child inherits it
+#endif
     return {};
 }
 
@@ -64,16 +79,32 @@ bool ChildProcess::wait(int ms) {
         if (r == pid_) {
             status_ = status;
             ended_ = true;
+            forget_handle();
             return true;
         }
         if (r < 0 && errno != EINTR) {  // not our child any more: nothing to wait for
             status_ = 0;
             ended_ = true;
+            forget_handle();
             return true;
         }
         if (ms >= 0 && waited.elapsed() >= ms) return false;
-        if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (r == 0) wait_for_any({this}, ms < 0 ? -1 : int(ms - waited.elapsed()));
     }
+}
+
+void ChildProcess::wait_for_any(const std::vector<ChildProcess*>& children, int ms) {
+    std::vector<pollfd> handles;
+    for (const ChildProcess* c : children) {
+        if (!c->running()) return;  // ended, or never started: nothing to wait for
+        if (c->handle_ < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms < 0 ? 1 : ms, 1)));
+            return;
+        }
+        handles.push_back({c->handle_, POLLIN, 0});
+    }
+    if (handles.empty()) return;
+    ::poll(handles.data(), handles.size(), ms);
 }
 
 void ChildProcess::kill() {

@@ -3,10 +3,12 @@
 // our address space before it loads the program), so a start costs the same however
 // much memory the workbench holds; running many short programs side by side depends
 // on that. Its output goes to ours, its input is empty. A child still running when
-// the object goes is killed and reaped.
+// the object goes is killed and reaped. Waiting sleeps until the child ends (on a
+// process descriptor, where the system has them), so a run's end is seen at once.
 #include <QString>
 #include <QStringList>
 #include <sys/types.h>
+#include <vector>
 
 namespace tavrin {
 
@@ -22,8 +24,11 @@ public:
     QString start(const QString& program, const QStringList& arguments, const QString& working_directory = {});
 
     // True once the program has ended; waits up to `ms` milliseconds for that (0: only
-    // looks).
+    // looks, -1: as long as it takes).
     bool wait(int ms);
+    // Waits up to `ms` milliseconds until one of `children` has ended (or at once when
+    // one already has); it does not reap them: wait(0) on each tells which.
+    static void wait_for_any(const std::vector<ChildProcess*>& children, int ms);
     void kill();
 
     bool running() const { return pid_ > 0 && !ended_; }
@@ -33,7 +38,10 @@ public:
     QString crash_text() const;
 
 private:
+    void forget_handle();
+
     pid_t pid_ = -1;
+    int handle_ = -1;  // a descriptor that becomes readable when the child ends; -1: none
     int status_ = 0;
     bool ended_ = false;
 };

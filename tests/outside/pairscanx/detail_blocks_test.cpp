@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 #include "outside/pairscanx/fingerprint_loader.h"
 #include "outside/pairscanx/masked_correlation.h"
@@ -51,6 +54,38 @@ TEST(DetailBlocks, MaskedBlocksStayMaskedAndAFlatGridStaysFlat) {
     const Blocks flat = detail_blocks(Blocks(kSide * kSide, 30), kSide, kSide);
     for (std::uint8_t v : flat) EXPECT_EQ(v, 32);
     EXPECT_EQ(score(flat, detail_blocks(a, kSide, kSide)), 0.0);  // a flat side has no correlation
+}
+
+TEST(DetailBlocks, CodesRoundAsTheLibraryDoes) {
+    // Halves, the doubles either side of them, the ends of the range and past them.
+    std::vector<double> xs{-1e18, -64, -0.5, -0.49999999999999994, -0.0, 0.0, 1e-300, 0.49999999999999994, 0.5,
+                           0.5000000000000001, 1.5, 2.5, 31.5, 62.49999999999999, 62.5, 62.500000000000014, 63, 63.5, 64,
+                           1e18};
+    for (double half = 0.5; half < 64; half += 1.0)
+        for (double x : {std::nextafter(half, 0.0), half, std::nextafter(half, 64.0)}) xs.push_back(x);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> any(-2.0, 66.0);
+    for (int k = 0; k < 100000; ++k) xs.push_back(any(rng));
+    for (const double x : xs)
+        ASSERT_EQ(int(detail_code(x)), int(std::clamp(std::lround(x), 0L, 63L))) << std::hexfloat << x;
+
+    // Whole grids, eight at a time and the rest: with to_code 1 the halves above reach
+    // the codes exactly; masked blocks (64 and above) stay 64.
+    std::uniform_int_distribution<int> block(0, 80);
+    for (const double to_code : {1.0, 0.37, 13.25}) {
+        std::vector<float> detail;
+        for (const double x : xs) detail.push_back(float((x - 31.5) / to_code));
+        const size_t n = detail.size() - 5;  // not a whole number of vectors
+        std::vector<std::uint8_t> blocks(n), got(n);
+        for (auto& b : blocks) b = std::uint8_t(block(rng) > 70 ? 64 + block(rng) : block(rng) % 64);
+        detail_codes(blocks.data(), detail.data(), n, to_code, got.data());
+        for (size_t k = 0; k < n; ++k) {
+            const long expected =
+                blocks[k] >= kMaskedBlock ? kMaskedBlock : std::clamp(std::lround(31.5 + to_code * detail[k]), 0L, 63L);
+            ASSERT_EQ(long(got[k]), expected) << "to_code " << to_code << ", cell " << k << ", detail "
+                                               << std::hexfloat << detail[k];
+        }
+    }
 }
 
 }  // namespace

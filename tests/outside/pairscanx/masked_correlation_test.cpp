@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -118,6 +119,52 @@ TEST(MaskedCorrelation, TooLittleOverlapOrAFlatGridScoresZero) {
     Blocks half = a;
     for (size_t k = 0; k < half.size() / 2; ++k) half[k] = kMaskedBlock;
     EXPECT_NEAR(compare_grids(grid(a), grid(half), settings, 2, 2), 1.0, 1e-9);
+}
+
+// The pair's score as its definition reads: the whole grid's best shift near the
+// pooled one, then each quarter's best near that, every shift summed on its own.
+double reference_score(const BlockGrid& a, const BlockGrid& b, const ScanSettings& settings) {
+    const ShiftScore coarse = best_shift(a.coarse, b.coarse, 0, 0, settings.coarse_range, settings.min_overlap);
+    if (!coarse.valid) return 0;
+    const ShiftScore fine =
+        best_shift(a.fine, b.fine, coarse.dy * 2, coarse.dx * 2, settings.fine_range, settings.min_overlap);
+    if (!fine.valid) return coarse.r;
+    if (settings.part_range <= 0) return fine.r;
+    const Level& fa = a.fine;
+    const int hr = fa.rows / 2, hc = fa.cols / 2;
+    double weighted = 0, weight = 0;
+    for (const Region& w : {Region{0, hr, 0, hc}, Region{0, hr, hc, fa.cols}, Region{hr, fa.rows, 0, hc},
+                            Region{hr, fa.rows, hc, fa.cols}}) {
+        const auto need = std::int64_t(std::ceil(settings.min_overlap * double(unmasked_in(fa, w))));
+        const ShiftScore q =
+            best_shift_in(fa, b.fine, w, fine.dy, fine.dx, settings.part_range, std::max<std::int64_t>(need, 16));
+        if (!q.valid) continue;
+        weighted += double(q.overlap) * q.r;
+        weight += double(q.overlap);
+    }
+    return weight > 0 ? weighted / weight : fine.r;
+}
+
+TEST(MaskedCorrelation, KeptQuarterSumsGiveTheScoreOfTheDefinition) {
+    // Pairs whose best shifts fall in the middle, on the edge and in a corner of the
+    // whole grid's search, quarters masked in part or whole, and wider searches.
+    std::vector<std::pair<Blocks, Blocks>> pairs;
+    const Blocks a = pattern(11);
+    for (auto [dy, dx] : {std::pair{0, 0}, {1, 0}, {1, 1}, {-3, 2}, {5, -5}, {2, 3}}) pairs.emplace_back(a, shifted(a, dy, dx));
+    Blocks masked = shifted(a, 1, -1);
+    for (int r = 0; r < 32; ++r)
+        for (int c = 0; c < 40; ++c) masked[size_t(r * kSide + c)] = kMaskedBlock;
+    pairs.emplace_back(a, masked);
+    pairs.emplace_back(masked, pattern(12));
+    for (unsigned k = 20; k < 30; ++k) pairs.emplace_back(pattern(k), pattern(k + 100));
+    ScanSettings wide;
+    wide.fine_range = 2;
+    wide.part_range = 2;
+    for (const ScanSettings& settings : {ScanSettings{}, wide})
+        for (const auto& [x, y] : pairs) {
+            const BlockGrid gx = grid(x), gy = grid(y);
+            EXPECT_EQ(compare_grids(gx, gy, settings, 2, 2), reference_score(gx, gy, settings));
+        }
 }
 
 }  // namespace
