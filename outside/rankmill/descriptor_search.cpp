@@ -66,6 +66,32 @@ struct BestFew {
     }
 };
 
+// BestFew for the exact integer distances of small values: the same choice, with
+// the limit kept as an integer.
+struct IntFew {
+    int k = 0, n = 0;
+    int index[kMaxFew];
+    std::int64_t d[kMaxFew];
+
+    explicit IntFew(int want) : k(want) {}
+    inline void offer(int j, std::int64_t dist) {
+        if (k == 0) return;
+        if (n == k && (dist > d[n - 1] || (dist == d[n - 1] && j > index[n - 1]))) return;
+        int p = n < k ? n++ : n - 1;
+        while (p > 0 && (d[p - 1] > dist || (d[p - 1] == dist && index[p - 1] > j))) {
+            d[p] = d[p - 1];
+            index[p] = index[p - 1];
+            --p;
+        }
+        d[p] = dist;
+        index[p] = j;
+    }
+    std::int64_t limit() const {
+        if (k == 0) return std::numeric_limits<std::int64_t>::min();
+        return n < k ? std::numeric_limits<std::int64_t>::max() : d[n - 1];
+    }
+};
+
 void store(const Best2& b, NearestTwo& out) {
     const double inf = std::numeric_limits<double>::infinity();
     out.best = b.best;
@@ -220,12 +246,55 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
 // Descriptors of bytes: a.b = (a - 128).b + 128 sum(b), with a - 128 a signed byte
 // and b an unsigned one, so one fused byte multiply-add takes 64 values at once. The
 // 128 sum(b) goes into b's byte_norm2; the distances come out as the same integers.
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m256i dot_bytes(
+// Sixteen candidates at a time: each leaves sixteen partial sums, and a transposed
+// add tree turns the sixteen registers into one holding the sixteen dot products in
+// candidate order (integer sums, so the order of adding changes nothing).
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i dot_bytes(
     const __m512i* a_less_128, const std::uint8_t* b) {
-    const __m512i s0 = _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_loadu_si512(b), a_less_128[0]);
-    const __m512i s1 = _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_loadu_si512(b + 64), a_less_128[1]);
-    const __m512i s = _mm512_add_epi32(s0, s1);
-    return _mm256_add_epi32(_mm512_castsi512_si256(s), _mm512_extracti64x4_epi64(s, 1));
+    return _mm512_dpbusd_epi32(_mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_loadu_si512(b), a_less_128[0]),
+                               _mm512_loadu_si512(b + 64), a_less_128[1]);
+}
+
+// Lanes of x and y summed pairwise so that the result holds half of each, x's and
+// y's parts side by side in every 128-bit lane.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i fold32(__m512i x,
+                                                                                                 __m512i y) {
+    return _mm512_add_epi32(_mm512_unpacklo_epi32(x, y), _mm512_unpackhi_epi32(x, y));
+}
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i fold64(__m512i x,
+                                                                                                 __m512i y) {
+    return _mm512_add_epi32(_mm512_unpacklo_epi64(x, y), _mm512_unpackhi_epi64(x, y));
+}
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i fold128(__m512i x,
+                                                                                                  __m512i y) {
+    return _mm512_add_epi32(_mm512_shuffle_i32x4(x, y, 0x88), _mm512_shuffle_i32x4(x, y, 0xDD));
+}
+
+// The sixteen dot products of a with the candidates' rows, lane q for row q.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i dot_bytes16(
+    const __m512i* a, const std::uint8_t* const* rows) {
+    __m512i four[4];
+    for (int g = 0; g < 4; ++g) {
+        const std::uint8_t* const* r = rows + 4 * g;
+        four[g] = fold64(fold32(dot_bytes(a, r[0]), dot_bytes(a, r[1])), fold32(dot_bytes(a, r[2]), dot_bytes(a, r[3])));
+    }
+    // Each 128-bit lane now holds partial sums of four candidates; sum the lanes.
+    return fold128(fold128(four[0], four[1]), fold128(four[2], four[3]));
+}
+
+// Offers the lanes of `lanes` whose distance is within the keeper's limit, lowest
+// lane first. dist holds eight distances, for candidates cand[0..8).
+template <class Keeper>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void offer_eight(
+    Keeper& b, const int* cand, __m512i dist, __mmask8 lanes) {
+    unsigned pass = _mm512_mask_cmple_epi64_mask(lanes, dist, _mm512_set1_epi64(b.limit()));
+    if (!pass) return;
+    alignas(64) std::int64_t d[8];
+    _mm512_store_si512(d, dist);
+    for (; pass; pass &= pass - 1) {
+        const int q = __builtin_ctz(pass);
+        b.offer(cand[q], d[q]);
+    }
 }
 
 template <class Keeper, class Make, class Store>
@@ -234,9 +303,9 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
                                                                                      const Neighbourhood& near,
                                                                                      Make make, Store keep) {
     const std::uint8_t* base = in.bytes.data();
+    const long long* norm = reinterpret_cast<const long long*>(in.byte_norm2.data());
     std::vector<int> cand;
     const double min_cos = std::cos(near.max_turn);
-    auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
     const __m512i flip = _mm512_set1_epi8(char(0x80));
     for (int i = 0; i < from.count; ++i) {
         const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx512);
@@ -244,22 +313,24 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
         // Flipping the top bit of an unsigned byte gives it less 128, as a signed one.
         const __m512i a[2] = {_mm512_xor_si512(_mm512_loadu_si512(ai), flip),
                               _mm512_xor_si512(_mm512_loadu_si512(ai + 64), flip)};
-        const std::int64_t na = from.norm2[size_t(i)];
+        const __m512i na = _mm512_set1_epi64(from.norm2[size_t(i)]);
         Keeper b = make();
-        size_t k = 0;
-        for (; k + 4 <= m; k += 4) {
-            const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(dot_bytes(a, row(k)), dot_bytes(a, row(k + 1))),
-                                                _mm256_hadd_epi32(dot_bytes(a, row(k + 2)), dot_bytes(a, row(k + 3))));
-            offer_four(b, cand.data() + k, in.byte_norm2.data(), na,
-                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)));
-        }
-        if (k < m) {  // the last one to three, the rest of the group standing in
-            const size_t r = m - k;
-            const __m256i h = _mm256_hadd_epi32(
-                _mm256_hadd_epi32(dot_bytes(a, row(k)), dot_bytes(a, row(r > 1 ? k + 1 : k))),
-                _mm256_hadd_epi32(dot_bytes(a, row(r > 2 ? k + 2 : k)), dot_bytes(a, row(k))));
-            offer_four(b, cand.data() + k, in.byte_norm2.data(), na,
-                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)), int(r));
+        for (size_t k = 0; k < m; k += 16) {
+            // Past the last candidate the first one of the group stands in; its
+            // lanes are never offered.
+            const size_t r = std::min<size_t>(16, m - k);
+            const int* c = cand.data() + k;
+            const std::uint8_t* rows[16];
+            for (size_t q = 0; q < 16; ++q) rows[q] = base + size_t(c[q < r ? q : 0]) * kDescriptorLength;
+            const __m512i dots = dot_bytes16(a, rows);
+            const __mmask16 lanes = __mmask16((1u << r) - 1);
+            const __m512i index = _mm512_maskz_loadu_epi32(lanes, c);
+            const __m512i nb_lo = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), norm, 8);
+            const __m512i nb_hi = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), norm, 8);
+            const __m512i twice_lo = _mm512_slli_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(dots)), 1);
+            const __m512i twice_hi = _mm512_slli_epi64(_mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(dots, 1)), 1);
+            offer_eight(b, c, _mm512_sub_epi64(_mm512_add_epi64(na, nb_lo), twice_lo), __mmask8(lanes));
+            if (r > 8) offer_eight(b, c + 8, _mm512_sub_epi64(_mm512_add_epi64(na, nb_hi), twice_hi), __mmask8(lanes >> 8));
         }
         keep(i, b);
     }
@@ -300,28 +371,26 @@ void search_wide(const KeyList& from, const KeyList& in, const Neighbourhood& ne
     }
 }
 
+// Lists of small values: exact integer distances on the best unit allowed.
 template <class Keeper, class Make, class Store>
-void search(const KeyList& from, const KeyList& in, const Neighbourhood& near, SearchUnit unit, Make make, Store keep) {
-    if (from.small_values && in.small_values) {
-        const auto use = [unit](SearchUnit u) { return search_unit_available(u) && (unit == SearchUnit::Best || unit == u); };
+void search_small(const KeyList& from, const KeyList& in, const Neighbourhood& near, SearchUnit unit, Make make,
+                  Store keep) {
+    const auto use = [unit](SearchUnit u) { return search_unit_available(u) && (unit == SearchUnit::Best || unit == u); };
 #ifdef RANKMILL_X86
-        if (use(SearchUnit::Bytes) && !from.bytes.empty() && !in.bytes.empty()) {
-            search_bytes<Keeper>(from, in, near, make, keep);
-            return;
-        }
-        if (use(SearchUnit::Avx512)) {
-            search_vnni<Keeper>(from, in, near, make, keep);
-            return;
-        }
-        if (use(SearchUnit::Avx2)) {
-            search_avx2<Keeper>(from, in, near, make, keep);
-            return;
-        }
-#endif
-        search_plain<Keeper>(from, in, near, make, keep);
+    if (use(SearchUnit::Bytes) && !from.bytes.empty() && !in.bytes.empty()) {
+        search_bytes<Keeper>(from, in, near, make, keep);
         return;
     }
-    search_wide<Keeper>(from, in, near, make, keep);
+    if (use(SearchUnit::Avx512)) {
+        search_vnni<Keeper>(from, in, near, make, keep);
+        return;
+    }
+    if (use(SearchUnit::Avx2)) {
+        search_avx2<Keeper>(from, in, near, make, keep);
+        return;
+    }
+#endif
+    search_plain<Keeper>(from, in, near, make, keep);
 }
 
 }  // namespace
@@ -344,7 +413,7 @@ std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, cons
     std::vector<NearestTwo> out(size_t(from.count), NearestTwo{-1, inf, inf});
     if (in.count == 0) return out;
     if (from.small_values && in.small_values) {
-        search<Best2>(from, in, near, SearchUnit::Best, [] { return Best2{}; }, [&](int i, const Best2& b) { store(b, out[size_t(i)]); });
+        search_small<Best2>(from, in, near, SearchUnit::Best, [] { return Best2{}; }, [&](int i, const Best2& b) { store(b, out[size_t(i)]); });
         return out;
     }
     // Wide distances are kept as doubles.
@@ -371,9 +440,14 @@ std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const
     few = std::clamp(few, 0, kMaxFew);
     if (in.count == 0 || few == 0) return out;
     out.reserve(size_t(from.count) * size_t(few));
-    search<BestFew>(from, in, near, unit, [few] { return BestFew(few); }, [&](int i, const BestFew& b) {
-        for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], b.d[q], q});
-    });
+    if (from.small_values && in.small_values)
+        search_small<IntFew>(from, in, near, unit, [few] { return IntFew(few); }, [&](int i, const IntFew& b) {
+            for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], double(b.d[q]), q});
+        });
+    else
+        search_wide<BestFew>(from, in, near, [few] { return BestFew(few); }, [&](int i, const BestFew& b) {
+            for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], b.d[q], q});
+        });
     return out;
 }
 

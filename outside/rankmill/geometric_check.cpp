@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdint>
 #include <numbers>
+#include "reach_mask.h"
 
 namespace tavrin::rankmill {
 
@@ -182,7 +183,19 @@ struct Pairs {
     }
     Complex from(size_t m) const { return {from_col[m], from_row[m]}; }
     Complex to(size_t m) const { return {to_col[m], to_row[m]}; }
+    // The matches that `fit` carries to within `reach` of their partners.
+    void reached(const Affine& fit, double reach, std::vector<std::uint64_t>& bits) const {
+        within_reach(from_col.data(), from_row.data(), to_col.data(), to_row.data(), from_col.size(),
+                     AffineTerms{fit.a00, fit.a01, fit.a10, fit.a11, fit.t0, fit.t1}, reach * reach, bits);
+    }
 };
+
+// Calls f(m) for every bit m set, lowest first.
+template <class F>
+void for_each_bit(const std::vector<std::uint64_t>& bits, F f) {
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (std::uint64_t b = bits[w]; b != 0; b &= b - 1) f(w * 64 + size_t(__builtin_ctzll(b)));
+}
 
 }  // namespace
 
@@ -206,6 +219,7 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
     at.fill(a, b, matches);
 
     std::vector<char> taken_a(size_t(a.count)), taken_b(size_t(b.count));
+    thread_local std::vector<std::uint64_t> near;  // the matches within reach
     for (const auto& [sum, shift] : votes.peaks(kPeaksTried)) {
         if (sum < kMinInliers * 0.25) break;
         Affine fit{1, 0, 0, 1, shift.real(), shift.imag()};
@@ -215,14 +229,13 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
         // The seed's turn and zoom: those the key points near the peak's shift agree on
         // (a shift alone says nothing of them).
         double seed_cos = 0, seed_sin = 0, seed_zoom = 0, seed_n = 0;
-        for (size_t m = 0; m < matches.size(); ++m) {
-            const double reach = kFirstWidening * tolerance;
-            if (!(std::norm(fit.apply(at.from(m)) - at.to(m)) <= reach * reach)) continue;
+        at.reached(fit, kFirstWidening * tolerance, near);
+        for_each_bit(near, [&](size_t m) {
             const double d = at.turn[m], w = matches[m].weight;
             seed_cos += w * std::cos(d), seed_sin += w * std::sin(d);
             seed_zoom += w * at.zoom[m];
             seed_n += w;
-        }
+        });
         if (!(seed_n > 0)) continue;
         for (int round = 0; round < kRefineRounds; ++round) {
             const double turn = round == 0 ? std::atan2(seed_sin, seed_cos) : fit.turn();
@@ -236,20 +249,19 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
             weight = 0;
             std::fill(taken_a.begin(), taken_a.end(), 0);
             std::fill(taken_b.begin(), taken_b.end(), 0);  // each key point agrees once
-            for (size_t m = 0; m < matches.size(); ++m) {
-                // Squared first: std::abs of a complex number is a slow careful hypot.
-                const double r2 = std::norm(fit.apply(at.from(m)) - at.to(m));
-                if (!(r2 <= reach * reach)) continue;
+            at.reached(fit, reach, near);
+            for_each_bit(near, [&](size_t m) {
                 const Tentative& x = matches[m];
-                if (taken_a[size_t(x.i)] || taken_b[size_t(x.j)]) continue;
-                const double r = std::sqrt(r2);
-                if (std::abs(wrap_angle(at.turn[m] - turn)) > turn_tolerance) continue;
-                if (std::abs(at.zoom[m] - zoom) > zoom_tolerance) continue;
+                if (taken_a[size_t(x.i)] || taken_b[size_t(x.j)]) return;
+                // Squared first: std::abs of a complex number is a slow careful hypot.
+                const double r = std::sqrt(std::norm(fit.apply(at.from(m)) - at.to(m)));
+                if (std::abs(wrap_angle(at.turn[m] - turn)) > turn_tolerance) return;
+                if (std::abs(at.zoom[m] - zoom) > zoom_tolerance) return;
                 taken_a[size_t(x.i)] = taken_b[size_t(x.j)] = 1;
                 agree.push_back(int(m));
                 residual.push_back(r);
                 weight += x.weight;
-            }
+            });
             if (agree == use && widen == 1.0) break;
             use = agree;
             Affine next;
