@@ -99,6 +99,14 @@ void store(const Best2& b, NearestTwo& out) {
     out.d2 = b.d2 == std::numeric_limits<std::int64_t>::max() ? inf : double(b.d2);
 }
 
+// The 16-bit descriptors of a list of small values: `packed`, or its bytes widened
+// into `scratch` where it holds them only as bytes.
+const std::int16_t* sixteen_bit(const KeyList& k, std::vector<std::int16_t>& scratch) {
+    if (!k.packed.empty() || k.bytes.empty()) return k.packed.data();
+    scratch.assign(k.bytes.begin(), k.bytes.end());
+    return scratch.data();
+}
+
 std::int32_t dot128_plain(const std::int16_t* a, const std::int16_t* b) {
     std::int32_t s = 0;
     for (int k = 0; k < kDescriptorLength; ++k) s += std::int32_t(a[k]) * b[k];
@@ -108,14 +116,17 @@ std::int32_t dot128_plain(const std::int16_t* a, const std::int16_t* b) {
 template <class Keeper, class Make, class Store>
 void search_plain(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
     std::vector<int> cand;
+    std::vector<std::int16_t> from_scratch, in_scratch;
+    const std::int16_t* from_values = sixteen_bit(from, from_scratch);
+    const std::int16_t* in_values = sixteen_bit(in, in_scratch);
     const double min_cos = std::cos(near.max_turn);
     for (int i = 0; i < from.count; ++i) {
-        const std::int16_t* a = from.packed.data() + size_t(i) * kDescriptorLength;
+        const std::int16_t* a = from_values + size_t(i) * kDescriptorLength;
         const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_plain);
         Keeper b = make();
         for (size_t q = 0; q < m; ++q)
             b.offer(cand[q], from.norm2[size_t(i)] + in.norm2[size_t(cand[q])] -
-                           2 * std::int64_t(dot128_plain(a, in.packed.data() + size_t(cand[q]) * kDescriptorLength)));
+                           2 * std::int64_t(dot128_plain(a, in_values + size_t(cand[q]) * kDescriptorLength)));
         keep(i, b);
     }
 }
@@ -165,13 +176,15 @@ __attribute__((target("avx2"), always_inline)) inline void offer_four(Keeper& b,
 template <class Keeper, class Make, class Store>
 __attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyList& in, const Neighbourhood& near,
                                                  Make make, Store keep) {
-    const std::int16_t* base = in.packed.data();
+    std::vector<std::int16_t> from_scratch, in_scratch;
+    const std::int16_t* from_values = sixteen_bit(from, from_scratch);
+    const std::int16_t* base = sixteen_bit(in, in_scratch);
     std::vector<int> cand;
     const double min_cos = std::cos(near.max_turn);
     auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
     for (int i = 0; i < from.count; ++i) {
         const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx2);
-        const std::int16_t* ai = from.packed.data() + size_t(i) * kDescriptorLength;
+        const std::int16_t* ai = from_values + size_t(i) * kDescriptorLength;
         Held a;
         for (int k = 0; k < 8; ++k) a.v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ai) + k);
         const std::int64_t na = from.norm2[size_t(i)];
@@ -213,13 +226,15 @@ template <class Keeper, class Make, class Store>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search_vnni(const KeyList& from, const KeyList& in,
                                                                             const Neighbourhood& near, Make make,
                                                                             Store keep) {
-    const std::int16_t* base = in.packed.data();
+    std::vector<std::int16_t> from_scratch, in_scratch;
+    const std::int16_t* from_values = sixteen_bit(from, from_scratch);
+    const std::int16_t* base = sixteen_bit(in, in_scratch);
     std::vector<int> cand;
     const double min_cos = std::cos(near.max_turn);
     auto row = [&](size_t k) { return reinterpret_cast<const __m512i*>(base + size_t(cand[k]) * kDescriptorLength); };
     for (int i = 0; i < from.count; ++i) {
         const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx512);
-        const std::int16_t* ai = from.packed.data() + size_t(i) * kDescriptorLength;
+        const std::int16_t* ai = from_values + size_t(i) * kDescriptorLength;
         __m512i a[4];
         for (int k = 0; k < 4; ++k) a[k] = _mm512_loadu_si512(reinterpret_cast<const __m512i*>(ai) + k);
         const std::int64_t na = from.norm2[size_t(i)];
@@ -344,6 +359,7 @@ const bool kHaveVnni = kHaveAvx2 && __builtin_cpu_supports("avx512f") && __built
 
 std::vector<float> as_floats(const KeyList& k) {
     if (!k.small_values) return k.wide;
+    if (k.packed.empty()) return std::vector<float>(k.bytes.begin(), k.bytes.end());
     return std::vector<float>(k.packed.begin(), k.packed.end());
 }
 

@@ -5,6 +5,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include "descriptor_search.h"
 #include "match_table.h"
 
 namespace tavrin::rankmill {
@@ -108,7 +109,11 @@ bool key_list_from_bytes(const char* data, std::size_t size, KeyList& k) {
     k.byte_norm2.clear();
     if (h.values == kBytes) {
         ok = ok && in.take(k.byte_norm2, n) && in.take(k.bytes, cells);
-        if (ok) widen(k.bytes, k.packed);
+        // The 16-bit copy is made only where the search cannot use the bytes.
+        if (ok && !search_unit_available(SearchUnit::Bytes))
+            widen(k.bytes, k.packed);
+        else
+            k.packed.clear();
         k.wide.clear();
     } else if (h.values == kShorts) {
         ok = ok && in.take(k.packed, cells);

@@ -14,6 +14,12 @@ SiftExtract sift_extract(const QString& name, const KeyFile& file) {
     return e;
 }
 
+void SiftKeySet::recycle() {
+    for (SiftExtract& e : extracts) spare.push_back(std::move(e));
+    extracts.clear();
+    unreadable.clear();
+}
+
 namespace {
 
 struct Loaded {
@@ -38,6 +44,10 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
             if (QFileInfo(path).isFile()) todo.emplace_back(cell, path);
         }
         std::vector<Loaded> loaded(todo.size());
+        for (size_t i = 0; i < loaded.size() && !set.spare.empty(); ++i) {
+            loaded[i].extract = std::move(set.spare.back());
+            set.spare.pop_back();
+        }
         auto load = [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 Loaded& l = loaded[i];
@@ -53,10 +63,12 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
         else
             load(0, todo.size());
         for (size_t i = 0; i < todo.size(); ++i) {
-            if (loaded[i].ok)
+            if (loaded[i].ok) {
                 set.extracts.push_back(std::move(loaded[i].extract));
-            else
+            } else {
                 set.unreadable.push_back(todo[i].second + QStringLiteral(": ") + loaded[i].error);
+                set.spare.push_back(std::move(loaded[i].extract));
+            }
         }
     }
     return k;
