@@ -285,16 +285,23 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inlin
     return _mm512_add_epi32(_mm512_shuffle_i32x4(x, y, 0x88), _mm512_shuffle_i32x4(x, y, 0xDD));
 }
 
-// The sixteen dot products of a with the candidates' rows, lane q for row q.
+// Partial sums of the dot products of a with the rows of candidates idx[0..4): each
+// 128-bit lane holds one partial sum of each, in order.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i dot_bytes4(
+    const __m512i* a, const std::uint8_t* base, const int* idx) {
+    const std::uint8_t* r0 = base + size_t(idx[0]) * kDescriptorLength;
+    const std::uint8_t* r1 = base + size_t(idx[1]) * kDescriptorLength;
+    const std::uint8_t* r2 = base + size_t(idx[2]) * kDescriptorLength;
+    const std::uint8_t* r3 = base + size_t(idx[3]) * kDescriptorLength;
+    return fold64(fold32(dot_bytes(a, r0), dot_bytes(a, r1)), fold32(dot_bytes(a, r2), dot_bytes(a, r3)));
+}
+
+// The sixteen dot products of a with the rows of candidates idx[0..16), lane q for
+// candidate q.
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i dot_bytes16(
-    const __m512i* a, const std::uint8_t* const* rows) {
-    __m512i four[4];
-    for (int g = 0; g < 4; ++g) {
-        const std::uint8_t* const* r = rows + 4 * g;
-        four[g] = fold64(fold32(dot_bytes(a, r[0]), dot_bytes(a, r[1])), fold32(dot_bytes(a, r[2]), dot_bytes(a, r[3])));
-    }
-    // Each 128-bit lane now holds partial sums of four candidates; sum the lanes.
-    return fold128(fold128(four[0], four[1]), fold128(four[2], four[3]));
+    const __m512i* a, const std::uint8_t* base, const int* idx) {
+    const __m512i first = fold128(dot_bytes4(a, base, idx), dot_bytes4(a, base, idx + 4));
+    return fold128(first, fold128(dot_bytes4(a, base, idx + 8), dot_bytes4(a, base, idx + 12)));
 }
 
 // Offers the lanes of `lanes` whose distance is within the keeper's limit, lowest
@@ -335,9 +342,10 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
             // lanes are never offered.
             const size_t r = std::min<size_t>(16, m - k);
             const int* c = cand.data() + k;
-            const std::uint8_t* rows[16];
-            for (size_t q = 0; q < 16; ++q) rows[q] = base + size_t(c[q < r ? q : 0]) * kDescriptorLength;
-            const __m512i dots = dot_bytes16(a, rows);
+            int tail[16];
+            if (r < 16)
+                for (size_t q = 0; q < 16; ++q) tail[q] = c[q < r ? q : 0];
+            const __m512i dots = dot_bytes16(a, base, r < 16 ? tail : c);
             const __mmask16 lanes = __mmask16((1u << r) - 1);
             const __m512i index = _mm512_maskz_loadu_epi32(lanes, c);
             const __m512i nb_lo = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), norm, 8);
