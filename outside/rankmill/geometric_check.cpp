@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <numbers>
 #include "reach_mask.h"
+#include "shift_votes.h"
 
 namespace tavrin::rankmill {
 
@@ -114,55 +115,6 @@ bool fit_affine(const KeyList& a, const KeyList& b, const std::vector<Tentative>
     out = f;
     return true;
 }
-
-// Votes of every tentative match for the shift p_B - p_A, each shared bilinearly among
-// the four nearest bins.
-struct ShiftVotes {
-    int side = 0;
-    double bin = 1, reach = 0;
-    std::vector<double> cells;
-
-    ShiftVotes(double window, double bin_width) : bin(bin_width), reach(window) {
-        side = int(std::ceil(2 * window / bin_width)) + 3;
-        cells.assign(size_t(side) * size_t(side), 0.0);
-    }
-    double& at(int r, int c) { return cells[size_t(r) * size_t(side) + size_t(c)]; }
-    void add(double dr, double dc, double w) {
-        const double u = (dr + reach) / bin + 1, v = (dc + reach) / bin + 1;
-        if (!(u >= 0) || !(v >= 0) || u > side - 2 || v > side - 2) return;
-        const int r = int(u), c = int(v);
-        const double fu = u - r, fv = v - c;
-        at(r, c) += w * (1 - fu) * (1 - fv);
-        at(r + 1, c) += w * fu * (1 - fv);
-        at(r, c + 1) += w * (1 - fu) * fv;
-        at(r + 1, c + 1) += w * fu * fv;
-    }
-    // Shifts of the fullest 3 x 3 blocks, fullest first, each at least two bins from
-    // those before it.
-    std::vector<std::pair<double, Complex>> peaks(size_t want) {
-        std::vector<std::pair<double, std::pair<int, int>>> block;
-        for (int r = 1; r + 1 < side; ++r)
-            for (int c = 1; c + 1 < side; ++c) {
-                double sum = 0;
-                for (int q = -1; q <= 1; ++q)
-                    for (int p = -1; p <= 1; ++p) sum += at(r + q, c + p);
-                if (sum > 0) block.push_back({sum, {r, c}});
-            }
-        std::sort(block.begin(), block.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-        std::vector<std::pair<double, Complex>> out;
-        std::vector<std::pair<int, int>> used;
-        for (const auto& [sum, rc] : block) {
-            bool near = false;
-            for (const auto& u : used) near |= std::abs(u.first - rc.first) <= 2 && std::abs(u.second - rc.second) <= 2;
-            if (near) continue;
-            used.push_back(rc);
-            // Centre of the block as a shift (column + i row).
-            out.push_back({sum, Complex((rc.second - 1) * bin - reach, (rc.first - 1) * bin - reach)});
-            if (out.size() == want) break;
-        }
-        return out;
-    }
-};
 
 // Each match's two points, turn and zoom (B's less A's), one array each.
 struct Pairs {

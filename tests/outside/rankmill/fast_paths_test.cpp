@@ -9,6 +9,7 @@
 #include <vector>
 #include "outside/rankmill/list_matches.h"
 #include "outside/rankmill/reach_mask.h"
+#include "outside/rankmill/shift_votes.h"
 
 namespace {
 
@@ -78,6 +79,34 @@ TEST(RankmillFastPaths, CandidatesAreInStableOrderOfDistance) {
                 EXPECT_EQ(got[k].i, plain[k].i) << "scale " << scale << ", " << k;
                 EXPECT_EQ(got[k].j, plain[k].j) << "scale " << scale << ", " << k;
                 EXPECT_EQ(got[k].distance, plain[k].distance);
+            }
+        }
+}
+
+// The quick choice of the fullest blocks of the shift vote is the one a full sort
+// gives: many votes (sums all apart), lone votes (blocks of equal sums), votes on a
+// grid of whole bins (many equal sums among the fullest), few votes, none.
+TEST(RankmillFastPaths, QuickShiftPeaksAreTheSortedOnes) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> shift(-150, 150), weight(0.5, 1.5);
+    std::uniform_int_distribution<int> whole(-12, 12);
+    struct Case {
+        int votes;
+        bool on_grid, unit_weight;
+    };
+    for (const Case& c : {Case{700, false, false}, Case{700, false, true}, Case{300, true, true}, Case{2000, true, true},
+                          Case{60, false, true}, Case{5, false, true}, Case{0, false, true}})
+        for (std::size_t want : {std::size_t(1), std::size_t(3), std::size_t(8), std::size_t(40)}) {
+            ShiftVotes votes(144, 12);
+            for (int v = 0; v < c.votes; ++v) {
+                const double dr = c.on_grid ? whole(rng) * 12.0 : shift(rng), dc = c.on_grid ? whole(rng) * 12.0 : shift(rng);
+                votes.add(dr, dc, c.unit_weight ? 1.0 : weight(rng));
+            }
+            const auto quick = votes.peaks(want, true), sorted = votes.peaks(want, false);
+            ASSERT_EQ(quick.size(), sorted.size()) << c.votes << " votes, want " << want;
+            for (std::size_t k = 0; k < quick.size(); ++k) {
+                EXPECT_EQ(quick[k].first, sorted[k].first);
+                EXPECT_EQ(quick[k].second, sorted[k].second) << c.votes << " votes, want " << want << ", " << k;
             }
         }
 }
