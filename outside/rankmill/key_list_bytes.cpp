@@ -105,8 +105,12 @@ bool key_list_from_bytes(const char* data, std::size_t size, KeyList& k) {
     KeyList::ByTurnAndRow& at = k.by_turn;
     ok = ok && in.take(at.index, m) && in.take(k.norm2, n);
     k.small_values = h.values != kFloats;
-    k.bytes.clear();
-    k.byte_norm2.clear();
+    // Vectors are overwritten, not emptied first: a list read into one that held
+    // another keeps its storage.
+    if (h.values != kBytes) {
+        k.bytes.clear();
+        k.byte_norm2.clear();
+    }
     if (h.values == kBytes) {
         ok = ok && in.take(k.byte_norm2, n) && in.take(k.bytes, cells);
         // The 16-bit copy is made only where the search cannot use the bytes.

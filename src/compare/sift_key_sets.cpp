@@ -1,6 +1,7 @@
 #include "compare/sift_key_sets.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <sys/stat.h>
 #include "compare/key_cache.h"
 #include "pattern/extract_paths.h"
 
@@ -41,7 +42,8 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
             const QString& cell = cells[k];
             if (!cell_name_error(cell).isEmpty()) continue;
             const QString path = sift_key_path(data_folder, cell);
-            if (QFileInfo(path).isFile()) todo.emplace_back(cell, path);
+            struct stat st {};
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) todo.emplace_back(cell, path);
         }
         std::vector<Loaded> loaded(todo.size());
         for (size_t i = 0; i < loaded.size() && !set.spare.empty(); ++i) {
