@@ -37,6 +37,8 @@ struct Best2 {
     }
     // An offer further than this changes nothing.
     std::int64_t limit() const { return d2; }
+    // How many of the nearest decide what it keeps.
+    int holds() const { return 2; }
 };
 
 // The nearest few, nearest first, as exact integers.
@@ -90,6 +92,7 @@ struct IntFew {
         if (k == 0) return std::numeric_limits<std::int64_t>::min();
         return n < k ? std::numeric_limits<std::int64_t>::max() : d[n - 1];
     }
+    int holds() const { return k; }
 };
 
 void store(const Best2& b, NearestTwo& out) {
@@ -304,17 +307,46 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inlin
     return fold128(first, fold128(dot_bytes4(a, base, idx + 8), dot_bytes4(a, base, idx + 12)));
 }
 
-// Offers the lanes of `lanes` whose distance is within the keeper's limit, lowest
-// lane first. dist holds eight distances, for candidates cand[0..8).
+// Offers sixteen candidates cand[0..16) (only those of `lanes`), with distances lo
+// (the first eight) and hi: those within the keeper's limit, and of those, when more
+// than the keeper holds pass, only the ones no further than the nearest few of them
+// (one further has that many nearer in the group alone, so it could never be kept;
+// ties are offered, as their indices decide).
 template <class Keeper>
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void offer_eight(
-    Keeper& b, const int* cand, __m512i dist, __mmask8 lanes) {
-    unsigned pass = _mm512_mask_cmple_epi64_mask(lanes, dist, _mm512_set1_epi64(b.limit()));
-    if (!pass) return;
-    alignas(64) std::int64_t d[8];
-    _mm512_store_si512(d, dist);
-    for (; pass; pass &= pass - 1) {
-        const int q = __builtin_ctz(pass);
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void offer_sixteen(
+    Keeper& b, const int* cand, __m512i lo, __m512i hi, __mmask16 lanes) {
+    const __m512i limit = _mm512_set1_epi64(b.limit());
+    __mmask8 pass_lo = _mm512_mask_cmple_epi64_mask(__mmask8(lanes), lo, limit);
+    __mmask8 pass_hi = _mm512_mask_cmple_epi64_mask(__mmask8(lanes >> 8), hi, limit);
+    const int passed = __builtin_popcount(unsigned(pass_lo)) + __builtin_popcount(unsigned(pass_hi));
+    if (passed == 0) return;
+    if (passed > b.holds()) {
+        // The distance of the holds()-th nearest passing candidate, counting equal ones.
+        __mmask8 left_lo = pass_lo, left_hi = pass_hi;
+        int need = b.holds();
+        std::int64_t cut = 0;
+        for (;;) {
+            const std::int64_t m = std::min(_mm512_mask_reduce_min_epi64(left_lo, lo), _mm512_mask_reduce_min_epi64(left_hi, hi));
+            const __m512i mm = _mm512_set1_epi64(m);
+            const __mmask8 eq_lo = _mm512_mask_cmpeq_epi64_mask(left_lo, lo, mm);
+            const __mmask8 eq_hi = _mm512_mask_cmpeq_epi64_mask(left_hi, hi, mm);
+            need -= __builtin_popcount(unsigned(eq_lo)) + __builtin_popcount(unsigned(eq_hi));
+            if (need <= 0) {
+                cut = m;
+                break;
+            }
+            left_lo = __mmask8(left_lo & ~eq_lo);
+            left_hi = __mmask8(left_hi & ~eq_hi);
+        }
+        const __m512i c = _mm512_set1_epi64(cut);
+        pass_lo = _mm512_mask_cmple_epi64_mask(pass_lo, lo, c);
+        pass_hi = _mm512_mask_cmple_epi64_mask(pass_hi, hi, c);
+    }
+    alignas(64) std::int64_t d[16];
+    _mm512_store_si512(d, lo);
+    _mm512_store_si512(d + 8, hi);
+    for (unsigned p = unsigned(pass_lo) | unsigned(pass_hi) << 8; p; p &= p - 1) {
+        const int q = __builtin_ctz(p);
         b.offer(cand[q], d[q]);
     }
 }
@@ -352,8 +384,8 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
             const __m512i nb_hi = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), norm, 8);
             const __m512i twice_lo = _mm512_slli_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(dots)), 1);
             const __m512i twice_hi = _mm512_slli_epi64(_mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(dots, 1)), 1);
-            offer_eight(b, c, _mm512_sub_epi64(_mm512_add_epi64(na, nb_lo), twice_lo), __mmask8(lanes));
-            if (r > 8) offer_eight(b, c + 8, _mm512_sub_epi64(_mm512_add_epi64(na, nb_hi), twice_hi), __mmask8(lanes >> 8));
+            offer_sixteen(b, c, _mm512_sub_epi64(_mm512_add_epi64(na, nb_lo), twice_lo),
+                          _mm512_sub_epi64(_mm512_add_epi64(na, nb_hi), twice_hi), lanes);
         }
         keep(i, b);
     }

@@ -331,8 +331,9 @@ TEST(Rankmill, SectorsOfTurnLeaveOutNoPartner) {
 }
 
 // Every way of computing distances that this processor has finds the same nearest
-// few as plain code: byte and 16-bit values, with and without a neighbourhood, key
-// counts that fill the last group of four or sixteen or leave part of it.
+// few as plain code: byte and 16-bit values, values of 0 and 1 (many equal
+// distances), with and without a neighbourhood, key counts that fill the last group
+// of four or sixteen or leave part of it.
 TEST(Rankmill, EverySearchUnitFindsWhatPlainCodeFinds) {
     std::mt19937 rng(21);
     auto list = [&](int n, int lowest, int highest) {
@@ -352,7 +353,7 @@ TEST(Rankmill, EverySearchUnitFindsWhatPlainCodeFinds) {
     const struct {
         int lowest, highest;
         bool bytes;
-    } ranges[] = {{0, 255, true}, {-kSmallDescriptorLimit, kSmallDescriptorLimit, false}};
+    } ranges[] = {{0, 255, true}, {-kSmallDescriptorLimit, kSmallDescriptorLimit, false}, {0, 1, true}};
     for (const auto& r : ranges)
         for (int searched : {61, 16, 17}) {
             const KeyList a = list(37, r.lowest, r.highest), b = list(searched, r.lowest, r.highest);
