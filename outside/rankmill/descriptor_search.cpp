@@ -307,48 +307,50 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inlin
     return fold128(first, fold128(dot_bytes4(a, base, idx + 8), dot_bytes4(a, base, idx + 12)));
 }
 
-// Offers sixteen candidates cand[0..16) (only those of `lanes`), with distances lo
-// (the first eight) and hi: those within the keeper's limit, and of those, when more
-// than the keeper holds pass, only the ones no further than the nearest few of them
-// (one further has that many nearer in the group alone, so it could never be kept;
-// ties are offered, as their indices decide).
+// Offers sixteen candidates cand[0..16) (only those of `lanes`) with distances
+// `dist`: those within the keeper's limit, and of those, when more than the keeper
+// holds pass, only the ones no further than the nearest few of them (one further
+// has that many nearer in the group alone, so it could never be kept; ties are
+// offered, as their indices decide).
 template <class Keeper>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void offer_sixteen(
-    Keeper& b, const int* cand, __m512i lo, __m512i hi, __mmask16 lanes) {
-    const __m512i limit = _mm512_set1_epi64(b.limit());
-    __mmask8 pass_lo = _mm512_mask_cmple_epi64_mask(__mmask8(lanes), lo, limit);
-    __mmask8 pass_hi = _mm512_mask_cmple_epi64_mask(__mmask8(lanes >> 8), hi, limit);
-    const int passed = __builtin_popcount(unsigned(pass_lo)) + __builtin_popcount(unsigned(pass_hi));
-    if (passed == 0) return;
-    if (passed > b.holds()) {
+    Keeper& b, const int* cand, __m512i dist, __mmask16 lanes) {
+    const std::int64_t limit = std::clamp<std::int64_t>(b.limit(), std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max());
+    __mmask16 pass = _mm512_mask_cmple_epi32_mask(lanes, dist, _mm512_set1_epi32(std::int32_t(limit)));
+    if (pass == 0) return;
+    if (__builtin_popcount(unsigned(pass)) > b.holds()) {
         // The distance of the holds()-th nearest passing candidate, counting equal ones.
-        __mmask8 left_lo = pass_lo, left_hi = pass_hi;
+        __mmask16 left = pass;
         int need = b.holds();
-        std::int64_t cut = 0;
         for (;;) {
-            const std::int64_t m = std::min(_mm512_mask_reduce_min_epi64(left_lo, lo), _mm512_mask_reduce_min_epi64(left_hi, hi));
-            const __m512i mm = _mm512_set1_epi64(m);
-            const __mmask8 eq_lo = _mm512_mask_cmpeq_epi64_mask(left_lo, lo, mm);
-            const __mmask8 eq_hi = _mm512_mask_cmpeq_epi64_mask(left_hi, hi, mm);
-            need -= __builtin_popcount(unsigned(eq_lo)) + __builtin_popcount(unsigned(eq_hi));
+            const __m512i m = _mm512_set1_epi32(_mm512_mask_reduce_min_epi32(left, dist));
+            const __mmask16 eq = _mm512_mask_cmpeq_epi32_mask(left, dist, m);
+            need -= __builtin_popcount(unsigned(eq));
             if (need <= 0) {
-                cut = m;
+                pass = _mm512_mask_cmple_epi32_mask(pass, dist, m);
                 break;
             }
-            left_lo = __mmask8(left_lo & ~eq_lo);
-            left_hi = __mmask8(left_hi & ~eq_hi);
+            left = __mmask16(left & ~eq);
         }
-        const __m512i c = _mm512_set1_epi64(cut);
-        pass_lo = _mm512_mask_cmple_epi64_mask(pass_lo, lo, c);
-        pass_hi = _mm512_mask_cmple_epi64_mask(pass_hi, hi, c);
     }
-    alignas(64) std::int64_t d[16];
-    _mm512_store_si512(d, lo);
-    _mm512_store_si512(d + 8, hi);
-    for (unsigned p = unsigned(pass_lo) | unsigned(pass_hi) << 8; p; p &= p - 1) {
+    alignas(64) std::int32_t d[16];
+    _mm512_store_si512(d, dist);
+    for (unsigned p = pass; p; p &= p - 1) {
         const int q = __builtin_ctz(p);
         b.offer(cand[q], d[q]);
     }
+}
+
+// Norms within these bounds (those of bytes: 0 <= |a|^2 <= 128 * 255^2 and
+// -128 * 128^2 <= |b|^2 - 256 sum(b) <= 0) keep every distance and every step of it
+// inside 32 bits; the byte search works in 32 bits where they hold.
+bool norms_fit_32_bits(const KeyList& from, const KeyList& in) {
+    for (std::int64_t v : from.norm2)
+        if (v < 0 || v > 128 * 255 * 255) return false;
+    for (std::int64_t v : in.byte_norm2)
+        if (v < -128 * 128 * 128 || v > 0) return false;
+    return true;
 }
 
 template <class Keeper, class Make, class Store>
@@ -357,7 +359,8 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
                                                                                      const Neighbourhood& near,
                                                                                      Make make, Store keep) {
     const std::uint8_t* base = in.bytes.data();
-    const long long* norm = reinterpret_cast<const long long*>(in.byte_norm2.data());
+    thread_local std::vector<std::int32_t> norm;
+    norm.assign(in.byte_norm2.begin(), in.byte_norm2.end());
     std::vector<int> cand;
     const double min_cos = std::cos(near.max_turn);
     const __m512i flip = _mm512_set1_epi8(char(0x80));
@@ -367,7 +370,7 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
         // Flipping the top bit of an unsigned byte gives it less 128, as a signed one.
         const __m512i a[2] = {_mm512_xor_si512(_mm512_loadu_si512(ai), flip),
                               _mm512_xor_si512(_mm512_loadu_si512(ai + 64), flip)};
-        const __m512i na = _mm512_set1_epi64(from.norm2[size_t(i)]);
+        const __m512i na = _mm512_set1_epi32(std::int32_t(from.norm2[size_t(i)]));
         Keeper b = make();
         for (size_t k = 0; k < m; k += 16) {
             // Past the last candidate the first one of the group stands in; its
@@ -380,12 +383,8 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
             const __m512i dots = dot_bytes16(a, base, r < 16 ? tail : c);
             const __mmask16 lanes = __mmask16((1u << r) - 1);
             const __m512i index = _mm512_maskz_loadu_epi32(lanes, c);
-            const __m512i nb_lo = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), norm, 8);
-            const __m512i nb_hi = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), norm, 8);
-            const __m512i twice_lo = _mm512_slli_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(dots)), 1);
-            const __m512i twice_hi = _mm512_slli_epi64(_mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(dots, 1)), 1);
-            offer_sixteen(b, c, _mm512_sub_epi64(_mm512_add_epi64(na, nb_lo), twice_lo),
-                          _mm512_sub_epi64(_mm512_add_epi64(na, nb_hi), twice_hi), lanes);
+            const __m512i nb = _mm512_i32gather_epi32(index, norm.data(), 4);
+            offer_sixteen(b, c, _mm512_sub_epi32(_mm512_add_epi32(na, nb), _mm512_slli_epi32(dots, 1)), lanes);
         }
         keep(i, b);
     }
@@ -433,7 +432,7 @@ void search_small(const KeyList& from, const KeyList& in, const Neighbourhood& n
                   Store keep) {
     const auto use = [unit](SearchUnit u) { return search_unit_available(u) && (unit == SearchUnit::Best || unit == u); };
 #ifdef RANKMILL_X86
-    if (use(SearchUnit::Bytes) && !from.bytes.empty() && !in.bytes.empty()) {
+    if (use(SearchUnit::Bytes) && !from.bytes.empty() && !in.bytes.empty() && norms_fit_32_bits(from, in)) {
         search_bytes<Keeper>(from, in, near, make, keep);
         return;
     }
