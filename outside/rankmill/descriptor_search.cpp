@@ -41,15 +41,17 @@ struct Best2 {
     int holds() const { return 2; }
 };
 
-// The nearest few, nearest first, as exact integers.
+// The nearest few, nearest first: exact integer distances for small values, doubles
+// for large ones.
+template <class Distance>
 struct BestFew {
     int k = 0, n = 0;
     int index[kMaxFew];
-    double d[kMaxFew];
+    Distance d[kMaxFew];
 
     explicit BestFew(int want) : k(want) {}
     // Equal distances go to the lower index, so the order of offers does not matter.
-    inline void offer(int j, double dist) {
+    inline void offer(int j, Distance dist) {
         if (k == 0) return;
         if (n == k && (dist > d[n - 1] || (dist == d[n - 1] && j > index[n - 1]))) return;
         int p = n < k ? n++ : n - 1;
@@ -61,39 +63,16 @@ struct BestFew {
         d[p] = dist;
         index[p] = j;
     }
-    // An offer of an integer distance further than this changes nothing.
-    std::int64_t limit() const {
-        if (k == 0) return std::numeric_limits<std::int64_t>::min();
-        return n < k ? std::numeric_limits<std::int64_t>::max() : std::int64_t(std::floor(d[n - 1]));
+    // An offer further than this changes nothing.
+    Distance limit() const {
+        if (k == 0) return std::numeric_limits<Distance>::lowest();
+        return n < k ? std::numeric_limits<Distance>::max() : d[n - 1];
     }
-};
-
-// BestFew for the exact integer distances of small values: the same choice, with
-// the limit kept as an integer.
-struct IntFew {
-    int k = 0, n = 0;
-    int index[kMaxFew];
-    std::int64_t d[kMaxFew];
-
-    explicit IntFew(int want) : k(want) {}
-    inline void offer(int j, std::int64_t dist) {
-        if (k == 0) return;
-        if (n == k && (dist > d[n - 1] || (dist == d[n - 1] && j > index[n - 1]))) return;
-        int p = n < k ? n++ : n - 1;
-        while (p > 0 && (d[p - 1] > dist || (d[p - 1] == dist && index[p - 1] > j))) {
-            d[p] = d[p - 1];
-            index[p] = index[p - 1];
-            --p;
-        }
-        d[p] = dist;
-        index[p] = j;
-    }
-    std::int64_t limit() const {
-        if (k == 0) return std::numeric_limits<std::int64_t>::min();
-        return n < k ? std::numeric_limits<std::int64_t>::max() : d[n - 1];
-    }
+    // How many of the nearest decide what it keeps.
     int holds() const { return k; }
 };
+using IntFew = BestFew<std::int64_t>;
+using WideFew = BestFew<double>;
 
 void store(const Best2& b, NearestTwo& out) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -472,7 +451,7 @@ std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, cons
         return out;
     }
     // Wide distances are kept as doubles.
-    search_wide<BestFew>(from, in, near, [] { return BestFew(2); }, [&](int i, const BestFew& b) {
+    search_wide<WideFew>(from, in, near, [] { return WideFew(2); }, [&](int i, const WideFew& b) {
         NearestTwo& o = out[size_t(i)];
         o.best = b.n > 0 ? b.index[0] : -1;
         o.d1 = b.n > 0 ? b.d[0] : inf;
@@ -500,7 +479,7 @@ std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const
             for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], double(b.d[q]), q});
         });
     else
-        search_wide<BestFew>(from, in, near, [few] { return BestFew(few); }, [&](int i, const BestFew& b) {
+        search_wide<WideFew>(from, in, near, [few] { return WideFew(few); }, [&](int i, const WideFew& b) {
             for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], b.d[q], q});
         });
     return out;
