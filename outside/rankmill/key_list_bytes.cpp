@@ -37,8 +37,13 @@ struct Reader {
     template <class T>
     bool take(std::vector<T>& v, std::size_t n) {
         if (n > left / sizeof(T)) return false;
-        v.resize(n);
-        if (n > 0) std::memcpy(v.data(), p, n * sizeof(T));
+        if constexpr (sizeof(T) == 1) {
+            // Bytes need no alignment: copied straight in, without zeroing first.
+            v.assign(reinterpret_cast<const T*>(p), reinterpret_cast<const T*>(p) + n);
+        } else {
+            v.resize(n);
+            if (n > 0) std::memcpy(v.data(), p, n * sizeof(T));
+        }
         p += n * sizeof(T);
         left -= n * sizeof(T);
         return true;
