@@ -37,17 +37,21 @@ struct Best2 {
     }
     // An offer further than this changes nothing.
     std::int64_t limit() const { return d2; }
+    // How many of the nearest decide what it keeps.
+    int holds() const { return 2; }
 };
 
-// The nearest few, nearest first, as exact integers.
+// The nearest few, nearest first: exact integer distances for small values, doubles
+// for large ones.
+template <class Distance>
 struct BestFew {
     int k = 0, n = 0;
     int index[kMaxFew];
-    double d[kMaxFew];
+    Distance d[kMaxFew];
 
     explicit BestFew(int want) : k(want) {}
     // Equal distances go to the lower index, so the order of offers does not matter.
-    inline void offer(int j, double dist) {
+    inline void offer(int j, Distance dist) {
         if (k == 0) return;
         if (n == k && (dist > d[n - 1] || (dist == d[n - 1] && j > index[n - 1]))) return;
         int p = n < k ? n++ : n - 1;
@@ -59,18 +63,30 @@ struct BestFew {
         d[p] = dist;
         index[p] = j;
     }
-    // An offer of an integer distance further than this changes nothing.
-    std::int64_t limit() const {
-        if (k == 0) return std::numeric_limits<std::int64_t>::min();
-        return n < k ? std::numeric_limits<std::int64_t>::max() : std::int64_t(std::floor(d[n - 1]));
+    // An offer further than this changes nothing.
+    Distance limit() const {
+        if (k == 0) return std::numeric_limits<Distance>::lowest();
+        return n < k ? std::numeric_limits<Distance>::max() : d[n - 1];
     }
+    // How many of the nearest decide what it keeps.
+    int holds() const { return k; }
 };
+using IntFew = BestFew<std::int64_t>;
+using WideFew = BestFew<double>;
 
 void store(const Best2& b, NearestTwo& out) {
     const double inf = std::numeric_limits<double>::infinity();
     out.best = b.best;
     out.d1 = b.best < 0 ? inf : double(b.d1);
     out.d2 = b.d2 == std::numeric_limits<std::int64_t>::max() ? inf : double(b.d2);
+}
+
+// The 16-bit descriptors of a list of small values: `packed`, or its bytes widened
+// into `scratch` where it holds them only as bytes.
+const std::int16_t* sixteen_bit(const KeyList& k, std::vector<std::int16_t>& scratch) {
+    if (!k.packed.empty() || k.bytes.empty()) return k.packed.data();
+    scratch.assign(k.bytes.begin(), k.bytes.end());
+    return scratch.data();
 }
 
 std::int32_t dot128_plain(const std::int16_t* a, const std::int16_t* b) {
@@ -82,14 +98,17 @@ std::int32_t dot128_plain(const std::int16_t* a, const std::int16_t* b) {
 template <class Keeper, class Make, class Store>
 void search_plain(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
     std::vector<int> cand;
+    std::vector<std::int16_t> from_scratch, in_scratch;
+    const std::int16_t* from_values = sixteen_bit(from, from_scratch);
+    const std::int16_t* in_values = sixteen_bit(in, in_scratch);
     const double min_cos = std::cos(near.max_turn);
     for (int i = 0; i < from.count; ++i) {
-        const std::int16_t* a = from.packed.data() + size_t(i) * kDescriptorLength;
+        const std::int16_t* a = from_values + size_t(i) * kDescriptorLength;
         const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_plain);
         Keeper b = make();
         for (size_t q = 0; q < m; ++q)
             b.offer(cand[q], from.norm2[size_t(i)] + in.norm2[size_t(cand[q])] -
-                           2 * std::int64_t(dot128_plain(a, in.packed.data() + size_t(cand[q]) * kDescriptorLength)));
+                           2 * std::int64_t(dot128_plain(a, in_values + size_t(cand[q]) * kDescriptorLength)));
         keep(i, b);
     }
 }
@@ -139,13 +158,15 @@ __attribute__((target("avx2"), always_inline)) inline void offer_four(Keeper& b,
 template <class Keeper, class Make, class Store>
 __attribute__((target("avx2"))) void search_avx2(const KeyList& from, const KeyList& in, const Neighbourhood& near,
                                                  Make make, Store keep) {
-    const std::int16_t* base = in.packed.data();
+    std::vector<std::int16_t> from_scratch, in_scratch;
+    const std::int16_t* from_values = sixteen_bit(from, from_scratch);
+    const std::int16_t* base = sixteen_bit(in, in_scratch);
     std::vector<int> cand;
     const double min_cos = std::cos(near.max_turn);
     auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
     for (int i = 0; i < from.count; ++i) {
         const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx2);
-        const std::int16_t* ai = from.packed.data() + size_t(i) * kDescriptorLength;
+        const std::int16_t* ai = from_values + size_t(i) * kDescriptorLength;
         Held a;
         for (int k = 0; k < 8; ++k) a.v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ai) + k);
         const std::int64_t na = from.norm2[size_t(i)];
@@ -187,13 +208,15 @@ template <class Keeper, class Make, class Store>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search_vnni(const KeyList& from, const KeyList& in,
                                                                             const Neighbourhood& near, Make make,
                                                                             Store keep) {
-    const std::int16_t* base = in.packed.data();
+    std::vector<std::int16_t> from_scratch, in_scratch;
+    const std::int16_t* from_values = sixteen_bit(from, from_scratch);
+    const std::int16_t* base = sixteen_bit(in, in_scratch);
     std::vector<int> cand;
     const double min_cos = std::cos(near.max_turn);
     auto row = [&](size_t k) { return reinterpret_cast<const __m512i*>(base + size_t(cand[k]) * kDescriptorLength); };
     for (int i = 0; i < from.count; ++i) {
         const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx512);
-        const std::int16_t* ai = from.packed.data() + size_t(i) * kDescriptorLength;
+        const std::int16_t* ai = from_values + size_t(i) * kDescriptorLength;
         __m512i a[4];
         for (int k = 0; k < 4; ++k) a[k] = _mm512_loadu_si512(reinterpret_cast<const __m512i*>(ai) + k);
         const std::int64_t na = from.norm2[size_t(i)];
@@ -220,12 +243,93 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
 // Descriptors of bytes: a.b = (a - 128).b + 128 sum(b), with a - 128 a signed byte
 // and b an unsigned one, so one fused byte multiply-add takes 64 values at once. The
 // 128 sum(b) goes into b's byte_norm2; the distances come out as the same integers.
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m256i dot_bytes(
+// Sixteen candidates at a time: each leaves sixteen partial sums, and a transposed
+// add tree turns the sixteen registers into one holding the sixteen dot products in
+// candidate order (integer sums, so the order of adding changes nothing).
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i dot_bytes(
     const __m512i* a_less_128, const std::uint8_t* b) {
-    const __m512i s0 = _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_loadu_si512(b), a_less_128[0]);
-    const __m512i s1 = _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_loadu_si512(b + 64), a_less_128[1]);
-    const __m512i s = _mm512_add_epi32(s0, s1);
-    return _mm256_add_epi32(_mm512_castsi512_si256(s), _mm512_extracti64x4_epi64(s, 1));
+    return _mm512_dpbusd_epi32(_mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_loadu_si512(b), a_less_128[0]),
+                               _mm512_loadu_si512(b + 64), a_less_128[1]);
+}
+
+// Lanes of x and y summed pairwise so that the result holds half of each, x's and
+// y's parts side by side in every 128-bit lane.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i fold32(__m512i x,
+                                                                                                 __m512i y) {
+    return _mm512_add_epi32(_mm512_unpacklo_epi32(x, y), _mm512_unpackhi_epi32(x, y));
+}
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i fold64(__m512i x,
+                                                                                                 __m512i y) {
+    return _mm512_add_epi32(_mm512_unpacklo_epi64(x, y), _mm512_unpackhi_epi64(x, y));
+}
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i fold128(__m512i x,
+                                                                                                  __m512i y) {
+    return _mm512_add_epi32(_mm512_shuffle_i32x4(x, y, 0x88), _mm512_shuffle_i32x4(x, y, 0xDD));
+}
+
+// Partial sums of the dot products of a with the rows of candidates idx[0..4): each
+// 128-bit lane holds one partial sum of each, in order.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i dot_bytes4(
+    const __m512i* a, const std::uint8_t* base, const int* idx) {
+    const std::uint8_t* r0 = base + size_t(idx[0]) * kDescriptorLength;
+    const std::uint8_t* r1 = base + size_t(idx[1]) * kDescriptorLength;
+    const std::uint8_t* r2 = base + size_t(idx[2]) * kDescriptorLength;
+    const std::uint8_t* r3 = base + size_t(idx[3]) * kDescriptorLength;
+    return fold64(fold32(dot_bytes(a, r0), dot_bytes(a, r1)), fold32(dot_bytes(a, r2), dot_bytes(a, r3)));
+}
+
+// The sixteen dot products of a with the rows of candidates idx[0..16), lane q for
+// candidate q.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline __m512i dot_bytes16(
+    const __m512i* a, const std::uint8_t* base, const int* idx) {
+    const __m512i first = fold128(dot_bytes4(a, base, idx), dot_bytes4(a, base, idx + 4));
+    return fold128(first, fold128(dot_bytes4(a, base, idx + 8), dot_bytes4(a, base, idx + 12)));
+}
+
+// Offers sixteen candidates cand[0..16) (only those of `lanes`) with distances
+// `dist`: those within the keeper's limit, and of those, when more than the keeper
+// holds pass, only the ones no further than the nearest few of them (one further
+// has that many nearer in the group alone, so it could never be kept; ties are
+// offered, as their indices decide).
+template <class Keeper>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void offer_sixteen(
+    Keeper& b, const int* cand, __m512i dist, __mmask16 lanes) {
+    const std::int64_t limit = std::clamp<std::int64_t>(b.limit(), std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max());
+    __mmask16 pass = _mm512_mask_cmple_epi32_mask(lanes, dist, _mm512_set1_epi32(std::int32_t(limit)));
+    if (pass == 0) return;
+    if (__builtin_popcount(unsigned(pass)) > b.holds()) {
+        // The distance of the holds()-th nearest passing candidate, counting equal ones.
+        __mmask16 left = pass;
+        int need = b.holds();
+        for (;;) {
+            const __m512i m = _mm512_set1_epi32(_mm512_mask_reduce_min_epi32(left, dist));
+            const __mmask16 eq = _mm512_mask_cmpeq_epi32_mask(left, dist, m);
+            need -= __builtin_popcount(unsigned(eq));
+            if (need <= 0) {
+                pass = _mm512_mask_cmple_epi32_mask(pass, dist, m);
+                break;
+            }
+            left = __mmask16(left & ~eq);
+        }
+    }
+    alignas(64) std::int32_t d[16];
+    _mm512_store_si512(d, dist);
+    for (unsigned p = pass; p; p &= p - 1) {
+        const int q = __builtin_ctz(p);
+        b.offer(cand[q], d[q]);
+    }
+}
+
+// Norms within these bounds (those of bytes: 0 <= |a|^2 <= 128 * 255^2 and
+// -128 * 128^2 <= |b|^2 - 256 sum(b) <= 0) keep every distance and every step of it
+// inside 32 bits; the byte search works in 32 bits where they hold.
+bool norms_fit_32_bits(const KeyList& from, const KeyList& in) {
+    for (std::int64_t v : from.norm2)
+        if (v < 0 || v > 128 * 255 * 255) return false;
+    for (std::int64_t v : in.byte_norm2)
+        if (v < -128 * 128 * 128 || v > 0) return false;
+    return true;
 }
 
 template <class Keeper, class Make, class Store>
@@ -234,9 +338,10 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
                                                                                      const Neighbourhood& near,
                                                                                      Make make, Store keep) {
     const std::uint8_t* base = in.bytes.data();
+    thread_local std::vector<std::int32_t> norm;
+    norm.assign(in.byte_norm2.begin(), in.byte_norm2.end());
     std::vector<int> cand;
     const double min_cos = std::cos(near.max_turn);
-    auto row = [&](size_t k) { return base + size_t(cand[k]) * kDescriptorLength; };
     const __m512i flip = _mm512_set1_epi8(char(0x80));
     for (int i = 0; i < from.count; ++i) {
         const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx512);
@@ -244,22 +349,21 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search
         // Flipping the top bit of an unsigned byte gives it less 128, as a signed one.
         const __m512i a[2] = {_mm512_xor_si512(_mm512_loadu_si512(ai), flip),
                               _mm512_xor_si512(_mm512_loadu_si512(ai + 64), flip)};
-        const std::int64_t na = from.norm2[size_t(i)];
+        const __m512i na = _mm512_set1_epi32(std::int32_t(from.norm2[size_t(i)]));
         Keeper b = make();
-        size_t k = 0;
-        for (; k + 4 <= m; k += 4) {
-            const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(dot_bytes(a, row(k)), dot_bytes(a, row(k + 1))),
-                                                _mm256_hadd_epi32(dot_bytes(a, row(k + 2)), dot_bytes(a, row(k + 3))));
-            offer_four(b, cand.data() + k, in.byte_norm2.data(), na,
-                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)));
-        }
-        if (k < m) {  // the last one to three, the rest of the group standing in
-            const size_t r = m - k;
-            const __m256i h = _mm256_hadd_epi32(
-                _mm256_hadd_epi32(dot_bytes(a, row(k)), dot_bytes(a, row(r > 1 ? k + 1 : k))),
-                _mm256_hadd_epi32(dot_bytes(a, row(r > 2 ? k + 2 : k)), dot_bytes(a, row(k))));
-            offer_four(b, cand.data() + k, in.byte_norm2.data(), na,
-                       _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1)), int(r));
+        for (size_t k = 0; k < m; k += 16) {
+            // Past the last candidate the first one of the group stands in; its
+            // lanes are never offered.
+            const size_t r = std::min<size_t>(16, m - k);
+            const int* c = cand.data() + k;
+            int tail[16];
+            if (r < 16)
+                for (size_t q = 0; q < 16; ++q) tail[q] = c[q < r ? q : 0];
+            const __m512i dots = dot_bytes16(a, base, r < 16 ? tail : c);
+            const __mmask16 lanes = __mmask16((1u << r) - 1);
+            const __m512i index = _mm512_maskz_loadu_epi32(lanes, c);
+            const __m512i nb = _mm512_i32gather_epi32(index, norm.data(), 4);
+            offer_sixteen(b, c, _mm512_sub_epi32(_mm512_add_epi32(na, nb), _mm512_slli_epi32(dots, 1)), lanes);
         }
         keep(i, b);
     }
@@ -273,6 +377,7 @@ const bool kHaveVnni = kHaveAvx2 && __builtin_cpu_supports("avx512f") && __built
 
 std::vector<float> as_floats(const KeyList& k) {
     if (!k.small_values) return k.wide;
+    if (k.packed.empty()) return std::vector<float>(k.bytes.begin(), k.bytes.end());
     return std::vector<float>(k.packed.begin(), k.packed.end());
 }
 
@@ -300,28 +405,26 @@ void search_wide(const KeyList& from, const KeyList& in, const Neighbourhood& ne
     }
 }
 
+// Lists of small values: exact integer distances on the best unit allowed.
 template <class Keeper, class Make, class Store>
-void search(const KeyList& from, const KeyList& in, const Neighbourhood& near, SearchUnit unit, Make make, Store keep) {
-    if (from.small_values && in.small_values) {
-        const auto use = [unit](SearchUnit u) { return search_unit_available(u) && (unit == SearchUnit::Best || unit == u); };
+void search_small(const KeyList& from, const KeyList& in, const Neighbourhood& near, SearchUnit unit, Make make,
+                  Store keep) {
+    const auto use = [unit](SearchUnit u) { return search_unit_available(u) && (unit == SearchUnit::Best || unit == u); };
 #ifdef RANKMILL_X86
-        if (use(SearchUnit::Bytes) && !from.bytes.empty() && !in.bytes.empty()) {
-            search_bytes<Keeper>(from, in, near, make, keep);
-            return;
-        }
-        if (use(SearchUnit::Avx512)) {
-            search_vnni<Keeper>(from, in, near, make, keep);
-            return;
-        }
-        if (use(SearchUnit::Avx2)) {
-            search_avx2<Keeper>(from, in, near, make, keep);
-            return;
-        }
-#endif
-        search_plain<Keeper>(from, in, near, make, keep);
+    if (use(SearchUnit::Bytes) && !from.bytes.empty() && !in.bytes.empty() && norms_fit_32_bits(from, in)) {
+        search_bytes<Keeper>(from, in, near, make, keep);
         return;
     }
-    search_wide<Keeper>(from, in, near, make, keep);
+    if (use(SearchUnit::Avx512)) {
+        search_vnni<Keeper>(from, in, near, make, keep);
+        return;
+    }
+    if (use(SearchUnit::Avx2)) {
+        search_avx2<Keeper>(from, in, near, make, keep);
+        return;
+    }
+#endif
+    search_plain<Keeper>(from, in, near, make, keep);
 }
 
 }  // namespace
@@ -344,11 +447,11 @@ std::vector<NearestTwo> nearest_two(const KeyList& from, const KeyList& in, cons
     std::vector<NearestTwo> out(size_t(from.count), NearestTwo{-1, inf, inf});
     if (in.count == 0) return out;
     if (from.small_values && in.small_values) {
-        search<Best2>(from, in, near, SearchUnit::Best, [] { return Best2{}; }, [&](int i, const Best2& b) { store(b, out[size_t(i)]); });
+        search_small<Best2>(from, in, near, SearchUnit::Best, [] { return Best2{}; }, [&](int i, const Best2& b) { store(b, out[size_t(i)]); });
         return out;
     }
     // Wide distances are kept as doubles.
-    search_wide<BestFew>(from, in, near, [] { return BestFew(2); }, [&](int i, const BestFew& b) {
+    search_wide<WideFew>(from, in, near, [] { return WideFew(2); }, [&](int i, const WideFew& b) {
         NearestTwo& o = out[size_t(i)];
         o.best = b.n > 0 ? b.index[0] : -1;
         o.d1 = b.n > 0 ? b.d[0] : inf;
@@ -371,9 +474,14 @@ std::vector<Candidate> nearest_few(const KeyList& from, const KeyList& in, const
     few = std::clamp(few, 0, kMaxFew);
     if (in.count == 0 || few == 0) return out;
     out.reserve(size_t(from.count) * size_t(few));
-    search<BestFew>(from, in, near, unit, [few] { return BestFew(few); }, [&](int i, const BestFew& b) {
-        for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], b.d[q], q});
-    });
+    if (from.small_values && in.small_values)
+        search_small<IntFew>(from, in, near, unit, [few] { return IntFew(few); }, [&](int i, const IntFew& b) {
+            for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], double(b.d[q]), q});
+        });
+    else
+        search_wide<WideFew>(from, in, near, [few] { return WideFew(few); }, [&](int i, const WideFew& b) {
+            for (int q = 0; q < b.n; ++q) out.push_back({i, b.index[q], b.d[q], q});
+        });
     return out;
 }
 

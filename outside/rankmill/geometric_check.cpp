@@ -5,6 +5,8 @@
 #include <complex>
 #include <cstdint>
 #include <numbers>
+#include "reach_mask.h"
+#include "shift_votes.h"
 
 namespace tavrin::rankmill {
 
@@ -114,55 +116,6 @@ bool fit_affine(const KeyList& a, const KeyList& b, const std::vector<Tentative>
     return true;
 }
 
-// Votes of every tentative match for the shift p_B - p_A, each shared bilinearly among
-// the four nearest bins.
-struct ShiftVotes {
-    int side = 0;
-    double bin = 1, reach = 0;
-    std::vector<double> cells;
-
-    ShiftVotes(double window, double bin_width) : bin(bin_width), reach(window) {
-        side = int(std::ceil(2 * window / bin_width)) + 3;
-        cells.assign(size_t(side) * size_t(side), 0.0);
-    }
-    double& at(int r, int c) { return cells[size_t(r) * size_t(side) + size_t(c)]; }
-    void add(double dr, double dc, double w) {
-        const double u = (dr + reach) / bin + 1, v = (dc + reach) / bin + 1;
-        if (!(u >= 0) || !(v >= 0) || u > side - 2 || v > side - 2) return;
-        const int r = int(u), c = int(v);
-        const double fu = u - r, fv = v - c;
-        at(r, c) += w * (1 - fu) * (1 - fv);
-        at(r + 1, c) += w * fu * (1 - fv);
-        at(r, c + 1) += w * (1 - fu) * fv;
-        at(r + 1, c + 1) += w * fu * fv;
-    }
-    // Shifts of the fullest 3 x 3 blocks, fullest first, each at least two bins from
-    // those before it.
-    std::vector<std::pair<double, Complex>> peaks(size_t want) {
-        std::vector<std::pair<double, std::pair<int, int>>> block;
-        for (int r = 1; r + 1 < side; ++r)
-            for (int c = 1; c + 1 < side; ++c) {
-                double sum = 0;
-                for (int q = -1; q <= 1; ++q)
-                    for (int p = -1; p <= 1; ++p) sum += at(r + q, c + p);
-                if (sum > 0) block.push_back({sum, {r, c}});
-            }
-        std::sort(block.begin(), block.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-        std::vector<std::pair<double, Complex>> out;
-        std::vector<std::pair<int, int>> used;
-        for (const auto& [sum, rc] : block) {
-            bool near = false;
-            for (const auto& u : used) near |= std::abs(u.first - rc.first) <= 2 && std::abs(u.second - rc.second) <= 2;
-            if (near) continue;
-            used.push_back(rc);
-            // Centre of the block as a shift (column + i row).
-            out.push_back({sum, Complex((rc.second - 1) * bin - reach, (rc.first - 1) * bin - reach)});
-            if (out.size() == want) break;
-        }
-        return out;
-    }
-};
-
 // Each match's two points, turn and zoom (B's less A's), one array each.
 struct Pairs {
     std::vector<double> from_col, from_row, to_col, to_row, turn, zoom;
@@ -182,7 +135,19 @@ struct Pairs {
     }
     Complex from(size_t m) const { return {from_col[m], from_row[m]}; }
     Complex to(size_t m) const { return {to_col[m], to_row[m]}; }
+    // The matches that `fit` carries to within `reach` of their partners.
+    void reached(const Affine& fit, double reach, std::vector<std::uint64_t>& bits) const {
+        within_reach(from_col.data(), from_row.data(), to_col.data(), to_row.data(), from_col.size(),
+                     AffineTerms{fit.a00, fit.a01, fit.a10, fit.a11, fit.t0, fit.t1}, reach * reach, bits);
+    }
 };
+
+// Calls f(m) for every bit m set, lowest first.
+template <class F>
+void for_each_bit(const std::vector<std::uint64_t>& bits, F f) {
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (std::uint64_t b = bits[w]; b != 0; b &= b - 1) f(w * 64 + size_t(__builtin_ctzll(b)));
+}
 
 }  // namespace
 
@@ -206,6 +171,7 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
     at.fill(a, b, matches);
 
     std::vector<char> taken_a(size_t(a.count)), taken_b(size_t(b.count));
+    thread_local std::vector<std::uint64_t> near;  // the matches within reach
     for (const auto& [sum, shift] : votes.peaks(kPeaksTried)) {
         if (sum < kMinInliers * 0.25) break;
         Affine fit{1, 0, 0, 1, shift.real(), shift.imag()};
@@ -215,14 +181,13 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
         // The seed's turn and zoom: those the key points near the peak's shift agree on
         // (a shift alone says nothing of them).
         double seed_cos = 0, seed_sin = 0, seed_zoom = 0, seed_n = 0;
-        for (size_t m = 0; m < matches.size(); ++m) {
-            const double reach = kFirstWidening * tolerance;
-            if (!(std::norm(fit.apply(at.from(m)) - at.to(m)) <= reach * reach)) continue;
+        at.reached(fit, kFirstWidening * tolerance, near);
+        for_each_bit(near, [&](size_t m) {
             const double d = at.turn[m], w = matches[m].weight;
             seed_cos += w * std::cos(d), seed_sin += w * std::sin(d);
             seed_zoom += w * at.zoom[m];
             seed_n += w;
-        }
+        });
         if (!(seed_n > 0)) continue;
         for (int round = 0; round < kRefineRounds; ++round) {
             const double turn = round == 0 ? std::atan2(seed_sin, seed_cos) : fit.turn();
@@ -236,20 +201,19 @@ Verified verify_matches(const KeyList& a, const KeyList& b, const std::vector<Te
             weight = 0;
             std::fill(taken_a.begin(), taken_a.end(), 0);
             std::fill(taken_b.begin(), taken_b.end(), 0);  // each key point agrees once
-            for (size_t m = 0; m < matches.size(); ++m) {
-                // Squared first: std::abs of a complex number is a slow careful hypot.
-                const double r2 = std::norm(fit.apply(at.from(m)) - at.to(m));
-                if (!(r2 <= reach * reach)) continue;
+            at.reached(fit, reach, near);
+            for_each_bit(near, [&](size_t m) {
                 const Tentative& x = matches[m];
-                if (taken_a[size_t(x.i)] || taken_b[size_t(x.j)]) continue;
-                const double r = std::sqrt(r2);
-                if (std::abs(wrap_angle(at.turn[m] - turn)) > turn_tolerance) continue;
-                if (std::abs(at.zoom[m] - zoom) > zoom_tolerance) continue;
+                if (taken_a[size_t(x.i)] || taken_b[size_t(x.j)]) return;
+                // Squared first: std::abs of a complex number is a slow careful hypot.
+                const double r = std::sqrt(std::norm(fit.apply(at.from(m)) - at.to(m)));
+                if (std::abs(wrap_angle(at.turn[m] - turn)) > turn_tolerance) return;
+                if (std::abs(at.zoom[m] - zoom) > zoom_tolerance) return;
                 taken_a[size_t(x.i)] = taken_b[size_t(x.j)] = 1;
                 agree.push_back(int(m));
                 residual.push_back(r);
                 weight += x.weight;
-            }
+            });
             if (agree == use && widen == 1.0) break;
             use = agree;
             Affine next;

@@ -32,7 +32,10 @@ struct KeyList {
         int sector_start[kTurnSectors + 1] = {};  // sector s is [start[s], start[s + 1])
     } by_turn;
     bool small_values = true;           // descriptors in `packed`, else in `wide`
-    std::vector<std::int16_t> packed;   // count x 128, one key after the other
+    // count x 128, one key after the other. A list read back from bytes
+    // (key_list_bytes.h) leaves it empty when `bytes` holds the values and this
+    // processor searches bytes directly; the 16-bit search then widens them.
+    std::vector<std::int16_t> packed;
     std::vector<float> wide;            // count x 128, used when a value is large
     std::vector<std::int64_t> norm2;    // squared length of each descriptor
     // When every value lies in 0..255 (as SIFT's do): the descriptors again as bytes,

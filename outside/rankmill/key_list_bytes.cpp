@@ -5,6 +5,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include "descriptor_search.h"
 #include "match_table.h"
 
 namespace tavrin::rankmill {
@@ -36,8 +37,13 @@ struct Reader {
     template <class T>
     bool take(std::vector<T>& v, std::size_t n) {
         if (n > left / sizeof(T)) return false;
-        v.resize(n);
-        if (n > 0) std::memcpy(v.data(), p, n * sizeof(T));
+        if constexpr (sizeof(T) == 1) {
+            // Bytes need no alignment: copied straight in, without zeroing first.
+            v.assign(reinterpret_cast<const T*>(p), reinterpret_cast<const T*>(p) + n);
+        } else {
+            v.resize(n);
+            if (n > 0) std::memcpy(v.data(), p, n * sizeof(T));
+        }
         p += n * sizeof(T);
         left -= n * sizeof(T);
         return true;
@@ -104,11 +110,19 @@ bool key_list_from_bytes(const char* data, std::size_t size, KeyList& k) {
     KeyList::ByTurnAndRow& at = k.by_turn;
     ok = ok && in.take(at.index, m) && in.take(k.norm2, n);
     k.small_values = h.values != kFloats;
-    k.bytes.clear();
-    k.byte_norm2.clear();
+    // Vectors are overwritten, not emptied first: a list read into one that held
+    // another keeps its storage.
+    if (h.values != kBytes) {
+        k.bytes.clear();
+        k.byte_norm2.clear();
+    }
     if (h.values == kBytes) {
         ok = ok && in.take(k.byte_norm2, n) && in.take(k.bytes, cells);
-        if (ok) widen(k.bytes, k.packed);
+        // The 16-bit copy is made only where the search cannot use the bytes.
+        if (ok && !search_unit_available(SearchUnit::Bytes))
+            widen(k.bytes, k.packed);
+        else
+            k.packed.clear();
         k.wide.clear();
     } else if (h.values == kShorts) {
         ok = ok && in.take(k.packed, cells);

@@ -56,7 +56,8 @@ constexpr CompressTable kCompress;
 size_t scan_plain(const KeyList::ByTurnAndRow& at, const Query& q, size_t first, size_t last, int* out, size_t n) {
     for (size_t k = first; k < last; ++k) {
         const double dr = at.row[k] - q.row, dc = at.col[k] - q.col;
-        const bool pass = (dr * dr + dc * dc <= q.radius2) & (q.cos_o * at.cos_o[k] + q.sin_o * at.sin_o[k] >= q.min_cos) &
+        const bool pass = (at.row[k] >= q.row_low) & (at.row[k] <= q.row_high) & (dr * dr + dc * dc <= q.radius2) &
+                          (q.cos_o * at.cos_o[k] + q.sin_o * at.sin_o[k] >= q.min_cos) &
                           (std::abs(at.log2_scale[k] - q.log2_scale) <= q.max_zoom);
         out[n] = at.index[k];
         n += pass;
@@ -72,18 +73,20 @@ __attribute__((target("avx2"))) size_t scan_avx2(const KeyList::ByTurnAndRow& at
     const __m256d row = _mm256_set1_pd(q.row), col = _mm256_set1_pd(q.col), c = _mm256_set1_pd(q.cos_o),
                   s = _mm256_set1_pd(q.sin_o), l = _mm256_set1_pd(q.log2_scale), r2 = _mm256_set1_pd(q.radius2),
                   min_cos = _mm256_set1_pd(q.min_cos), max_zoom = _mm256_set1_pd(q.max_zoom),
-                  sign = _mm256_set1_pd(-0.0);
+                  sign = _mm256_set1_pd(-0.0), low = _mm256_set1_pd(q.row_low), high = _mm256_set1_pd(q.row_high);
     size_t k = first;
     for (; k + 4 <= last; k += 4) {
-        const __m256d dr = _mm256_sub_pd(_mm256_loadu_pd(&at.row[k]), row);
+        const __m256d r = _mm256_loadu_pd(&at.row[k]);
+        const __m256d band = _mm256_and_pd(_mm256_cmp_pd(r, low, _CMP_GE_OQ), _mm256_cmp_pd(r, high, _CMP_LE_OQ));
+        const __m256d dr = _mm256_sub_pd(r, row);
         const __m256d dc = _mm256_sub_pd(_mm256_loadu_pd(&at.col[k]), col);
         const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dr, dr), _mm256_mul_pd(dc, dc));
         const __m256d turn = _mm256_add_pd(_mm256_mul_pd(c, _mm256_loadu_pd(&at.cos_o[k])),
                                            _mm256_mul_pd(s, _mm256_loadu_pd(&at.sin_o[k])));
         const __m256d zoom = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(&at.log2_scale[k]), l));
-        const __m256d pass = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(d2, r2, _CMP_LE_OQ),
-                                                         _mm256_cmp_pd(turn, min_cos, _CMP_GE_OQ)),
-                                           _mm256_cmp_pd(zoom, max_zoom, _CMP_LE_OQ));
+        const __m256d pass = _mm256_and_pd(
+            band, _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(d2, r2, _CMP_LE_OQ), _mm256_cmp_pd(turn, min_cos, _CMP_GE_OQ)),
+                                _mm256_cmp_pd(zoom, max_zoom, _CMP_LE_OQ)));
         const int mask = _mm256_movemask_pd(pass);
         const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&at.index[k]));
         const __m128i picked =
@@ -94,34 +97,39 @@ __attribute__((target("avx2"))) size_t scan_avx2(const KeyList::ByTurnAndRow& at
     return scan_plain(at, q, k, last, out, n);
 }
 
-// scan_plain eight key points at a time, likewise.
+// scan_plain eight key points at a time, likewise; the last one to seven with the
+// lanes past the end left out.
 __attribute__((target("avx2,avx512f,avx512vl"))) size_t scan_avx512(const KeyList::ByTurnAndRow& at, const Query& q,
                                                                      size_t first, size_t last, int* out, size_t n) {
     const __m512d row = _mm512_set1_pd(q.row), col = _mm512_set1_pd(q.col), c = _mm512_set1_pd(q.cos_o),
                   s = _mm512_set1_pd(q.sin_o), l = _mm512_set1_pd(q.log2_scale), r2 = _mm512_set1_pd(q.radius2),
-                  min_cos = _mm512_set1_pd(q.min_cos), max_zoom = _mm512_set1_pd(q.max_zoom);
+                  min_cos = _mm512_set1_pd(q.min_cos), max_zoom = _mm512_set1_pd(q.max_zoom),
+                  low = _mm512_set1_pd(q.row_low), high = _mm512_set1_pd(q.row_high);
     const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
-    size_t k = first;
-    for (; k + 8 <= last; k += 8) {
-        const __m512d dr = _mm512_sub_pd(_mm512_loadu_pd(&at.row[k]), row);
-        const __m512d dc = _mm512_sub_pd(_mm512_loadu_pd(&at.col[k]), col);
+    for (size_t k = first; k < last; k += 8) {
+        const __mmask8 lanes = last - k >= 8 ? __mmask8(0xFF) : __mmask8((1u << (last - k)) - 1);
+        const __m512d r = _mm512_maskz_loadu_pd(lanes, &at.row[k]);
+        const __mmask8 band = _mm512_mask_cmp_pd_mask(lanes, r, low, _CMP_GE_OQ) & _mm512_cmp_pd_mask(r, high, _CMP_LE_OQ);
+        const __m512d dr = _mm512_sub_pd(r, row);
+        const __m512d dc = _mm512_sub_pd(_mm512_maskz_loadu_pd(lanes, &at.col[k]), col);
         const __m512d d2 = _mm512_add_pd(_mm512_mul_pd(dr, dr), _mm512_mul_pd(dc, dc));
-        const __m512d turn = _mm512_add_pd(_mm512_mul_pd(c, _mm512_loadu_pd(&at.cos_o[k])),
-                                           _mm512_mul_pd(s, _mm512_loadu_pd(&at.sin_o[k])));
-        const __m512d zoom = _mm512_castsi512_pd(
-            _mm512_and_si512(_mm512_castpd_si512(_mm512_sub_pd(_mm512_loadu_pd(&at.log2_scale[k]), l)), magnitude));
-        const __mmask8 pass = _mm512_cmp_pd_mask(d2, r2, _CMP_LE_OQ) & _mm512_cmp_pd_mask(turn, min_cos, _CMP_GE_OQ) &
-                              _mm512_cmp_pd_mask(zoom, max_zoom, _CMP_LE_OQ);
-        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&at.index[k]));
+        const __m512d turn = _mm512_add_pd(_mm512_mul_pd(c, _mm512_maskz_loadu_pd(lanes, &at.cos_o[k])),
+                                           _mm512_mul_pd(s, _mm512_maskz_loadu_pd(lanes, &at.sin_o[k])));
+        const __m512d zoom = _mm512_castsi512_pd(_mm512_and_si512(
+            _mm512_castpd_si512(_mm512_sub_pd(_mm512_maskz_loadu_pd(lanes, &at.log2_scale[k]), l)), magnitude));
+        const __mmask8 pass = band & _mm512_cmp_pd_mask(d2, r2, _CMP_LE_OQ) &
+                              _mm512_cmp_pd_mask(turn, min_cos, _CMP_GE_OQ) & _mm512_cmp_pd_mask(zoom, max_zoom, _CMP_LE_OQ);
+        const __m256i index = _mm256_maskz_loadu_epi32(lanes, &at.index[k]);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_maskz_compress_epi32(pass, index));
         n += size_t(__builtin_popcount(unsigned(pass)));
     }
-    return scan_avx2(at, q, k, last, out, n);
+    return n;
 }
 #endif
 
-// Only the band of rows within the radius, in the sectors of turn within reach, can
-// hold a partner.
+// Only the sectors of turn within reach can hold a partner, and in them only the band
+// of rows within the radius. Neighbouring sectors lie side by side, so the reach is
+// one run of key points, or two where it wraps round the half turn.
 size_t neighbour_candidates(const KeyList& from, int i, const KeyList& in, const Neighbourhood& near, double min_cos,
                             std::vector<int>& out, NeighbourScan scan) {
     if (out.size() < size_t(in.count) + kScanSlack) out.resize(size_t(in.count) + kScanSlack);
@@ -130,18 +138,17 @@ size_t neighbour_candidates(const KeyList& from, int i, const KeyList& in, const
         return size_t(in.count);
     }
     const size_t u = size_t(i);
-    const Query q{from.row[u], from.col[u], from.cos_o[u], from.sin_o[u], from.log2_scale[u],
-                  near.radius * near.radius, min_cos, near.max_zoom};
+    const Query q{from.row[u],          from.col[u], from.cos_o[u], from.sin_o[u], from.log2_scale[u],
+                  near.radius * near.radius, min_cos, near.max_zoom, from.row[u] - near.radius,
+                  from.row[u] + near.radius};
     const KeyList::ByTurnAndRow& at = in.by_turn;
     const auto [first_sector, last_sector] = sectors_within(from.turn[u], near.max_turn);
     size_t n = 0;
-    for (int k = first_sector; k <= last_sector; ++k) {
+    for (int k = first_sector; k <= last_sector;) {
         const int sector = (k % kTurnSectors + kTurnSectors) % kTurnSectors;
-        const double* rows = at.row.data() + at.sector_start[sector];
-        const size_t count = size_t(at.sector_start[sector + 1] - at.sector_start[sector]);
-        const size_t lo = size_t(std::lower_bound(rows, rows + count, q.row - near.radius) - rows);
-        const size_t hi = size_t(std::upper_bound(rows + lo, rows + count, q.row + near.radius) - rows);
-        n = scan(at, q, size_t(at.sector_start[sector]) + lo, size_t(at.sector_start[sector]) + hi, out.data(), n);
+        const int run = std::min(last_sector - k, kTurnSectors - 1 - sector) + 1;  // sectors side by side
+        n = scan(at, q, size_t(at.sector_start[sector]), size_t(at.sector_start[sector + run]), out.data(), n);
+        k += run;
     }
     return n;
 }

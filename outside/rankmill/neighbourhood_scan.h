@@ -1,9 +1,9 @@
 #pragma once
 // Which key points of one list a key point of another may match: those within the
 // neighbourhood's radius, turn and zoom. The searched list keeps its key points by
-// sector of turn and row (key_list.h), so only a band of rows in the sectors within
-// reach is scanned; the scan itself comes plain and in vector forms that pass exactly
-// the same key points.
+// sector of turn and row (key_list.h), so only the sectors within reach are scanned,
+// for the band of rows within the radius and then the test itself; the scan comes
+// plain and in vector forms that pass exactly the same key points.
 #include <cstddef>
 #include <vector>
 #include "descriptor_search.h"
@@ -15,13 +15,15 @@ namespace tavrin::rankmill {
 struct Query {
     double row, col, cos_o, sin_o, log2_scale;
     double radius2, min_cos, max_zoom;
+    double row_low, row_high;  // the band of rows: row - radius, row + radius
 };
 
 // Room past the last candidate that a scan may write into.
 inline constexpr std::size_t kScanSlack = 8;
 
-// Appends the key points of at's [first, last) that pass the test to out[n...];
-// returns the new n. The vector forms may write up to kScanSlack past it.
+// Appends the key points of at's [first, last) within the band of rows that pass the
+// test to out[n...]; returns the new n. The vector forms may write up to kScanSlack
+// past it.
 using NeighbourScan = std::size_t (*)(const KeyList::ByTurnAndRow& at, const Query& q, std::size_t first,
                                       std::size_t last, int* out, std::size_t n);
 std::size_t scan_plain(const KeyList::ByTurnAndRow& at, const Query& q, std::size_t first, std::size_t last, int* out,

@@ -101,8 +101,9 @@ void SiftStep::compare(StepInput& in) {
 
     const std::vector<QString> library = in.library_cells();
     size_t next = 0;
+    SiftKeySet lib;
     for (int batch = 1; next < library.size(); ++batch) {
-        SiftKeySet lib;
+        lib.recycle();
         next = FillArraysSift(library, next, kSiftLibraryBatch, data_folder, lib, &run.workers(), pump);
         unreadable.insert(unreadable.end(), lib.unreadable.begin(), lib.unreadable.end());
         if (n == 1)

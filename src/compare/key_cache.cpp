@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -39,15 +41,27 @@ bool source_of(const QString& path, Source& s) {
     return true;
 }
 
-// One read into a buffer the thread keeps, as copies are read one after the other.
+// One open, size, read and close, into a buffer the thread keeps, as copies are read
+// one after the other (plain calls: the copy is read some 10,000 times a run).
 bool read_copy(const QString& copy, const Source& source, rankmill::KeyList& out) {
-    QFile f(copy);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const qint64 size = f.size();
-    if (size < qint64(sizeof(Header)) || size > (qint64(1) << 31)) return false;
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
     thread_local std::vector<char> bytes;
-    bytes.resize(size_t(size));
-    if (f.read(bytes.data(), size) != size) return false;
+    bool whole = ::fstat(fd, &st) == 0 && st.st_size >= off_t(sizeof(Header)) && st.st_size <= (off_t(1) << 31);
+    if (whole) {
+        bytes.resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        whole = got == bytes.size();
+    }
+    ::close(fd);
+    if (!whole) return false;
     Header h;
     std::memcpy(&h, bytes.data(), sizeof h);
     if (std::memcmp(h.magic, Header{}.magic, 4) != 0 || h.header_size != sizeof h || !(h.source == source))

@@ -1,6 +1,7 @@
 #include "compare/sift_key_sets.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <sys/stat.h>
 #include "compare/key_cache.h"
 #include "pattern/extract_paths.h"
 
@@ -12,6 +13,12 @@ SiftExtract sift_extract(const QString& name, const KeyFile& file) {
     e.count = Long(file.keys.size());
     e.keys = key_list_of(file);
     return e;
+}
+
+void SiftKeySet::recycle() {
+    for (SiftExtract& e : extracts) spare.push_back(std::move(e));
+    extracts.clear();
+    unreadable.clear();
 }
 
 namespace {
@@ -35,9 +42,14 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
             const QString& cell = cells[k];
             if (!cell_name_error(cell).isEmpty()) continue;
             const QString path = sift_key_path(data_folder, cell);
-            if (QFileInfo(path).isFile()) todo.emplace_back(cell, path);
+            struct stat st {};
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) todo.emplace_back(cell, path);
         }
         std::vector<Loaded> loaded(todo.size());
+        for (size_t i = 0; i < loaded.size() && !set.spare.empty(); ++i) {
+            loaded[i].extract = std::move(set.spare.back());
+            set.spare.pop_back();
+        }
         auto load = [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 Loaded& l = loaded[i];
@@ -53,10 +65,12 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
         else
             load(0, todo.size());
         for (size_t i = 0; i < todo.size(); ++i) {
-            if (loaded[i].ok)
+            if (loaded[i].ok) {
                 set.extracts.push_back(std::move(loaded[i].extract));
-            else
+            } else {
                 set.unreadable.push_back(todo[i].second + QStringLiteral(": ") + loaded[i].error);
+                set.spare.push_back(std::move(loaded[i].extract));
+            }
         }
     }
     return k;

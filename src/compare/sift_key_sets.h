@@ -23,6 +23,12 @@ struct SiftKeySet {
     std::vector<SiftExtract> extracts;
     // Key files that exist but could not be read, with the reason.
     std::vector<QString> unreadable;
+    // Extracts of an earlier batch: FillArraysSift reads into their storage rather
+    // than into new memory (a library batch holds some 40 MB of key lists).
+    std::vector<SiftExtract> spare;
+
+    // Empties the set for the next batch, keeping its extracts as spares.
+    void recycle();
 };
 
 struct KeyFile;

@@ -51,15 +51,41 @@ TEST(KeyListBytes, ReadBackIsTheListThatWasKept) {
         EXPECT_EQ(back.small_values, list.small_values);
         EXPECT_EQ(back.by_turn.index, list.by_turn.index);
         EXPECT_EQ(back.by_turn.col, list.by_turn.col);
-        EXPECT_EQ(back.packed, list.packed);
-        // The search gives the same on the list read back.
-        const Neighbourhood near{true, 100, 0.8, 1.0};
-        const auto x = nearest_few(list, list, near, 2), y = nearest_few(back, back, near, 2);
-        ASSERT_EQ(x.size(), y.size());
-        for (size_t k = 0; k < x.size(); ++k) {
-            EXPECT_EQ(x[k].index, y[k].index);
-            EXPECT_EQ(x[k].d2, y[k].d2);
+        if (!back.packed.empty() || list.bytes.empty()) {
+            EXPECT_EQ(back.packed, list.packed);
         }
+        EXPECT_EQ(back.bytes, list.bytes);
+        // Every search unit gives the same on the list read back, with or without
+        // its 16-bit copy.
+        const Neighbourhood near{true, 100, 0.8, 1.0};
+        const auto x = nearest_few(list, list, near, 2, SearchUnit::Plain);
+        for (SearchUnit unit : {SearchUnit::Best, SearchUnit::Plain, SearchUnit::Avx2, SearchUnit::Avx512}) {
+            const auto y = nearest_few(back, back, near, 2, unit);
+            ASSERT_EQ(x.size(), y.size());
+            for (size_t k = 0; k < x.size(); ++k) {
+                EXPECT_EQ(x[k].index, y[k].index);
+                EXPECT_EQ(x[k].d2, y[k].d2);
+            }
+        }
+    }
+}
+
+// A list read into one that held another (as a batch's slots are reused) is the
+// list read into a new one.
+TEST(KeyListBytes, ReadingIntoAUsedListLeavesNothingOfIt) {
+    const KeyList lists[] = {random_list(7, 60, 255), random_list(8, 25, 2000), random_list(9, 0, 255),
+                             random_list(10, 44, 100000), random_list(11, 31, 255)};
+    KeyList reused;
+    for (const KeyList& list : lists) {
+        const std::string bytes = bytes_of(list);
+        KeyList fresh;
+        ASSERT_TRUE(key_list_from_bytes(bytes.data(), bytes.size(), fresh));
+        ASSERT_TRUE(key_list_from_bytes(bytes.data(), bytes.size(), reused));
+        EXPECT_EQ(bytes_of(reused), bytes);
+        EXPECT_EQ(reused.packed, fresh.packed);
+        EXPECT_EQ(reused.bytes, fresh.bytes);
+        EXPECT_EQ(reused.by_turn.row, fresh.by_turn.row);
+        EXPECT_EQ(reused.by_turn.log2_scale, fresh.by_turn.log2_scale);
     }
 }
 

@@ -331,8 +331,9 @@ TEST(Rankmill, SectorsOfTurnLeaveOutNoPartner) {
 }
 
 // Every way of computing distances that this processor has finds the same nearest
-// few as plain code: byte and 16-bit values, with and without a neighbourhood, key
-// counts that leave one to three candidates after the last group of four.
+// few as plain code: byte and 16-bit values, values of 0 and 1 (many equal
+// distances), with and without a neighbourhood, key counts that fill the last group
+// of four or sixteen or leave part of it.
 TEST(Rankmill, EverySearchUnitFindsWhatPlainCodeFinds) {
     std::mt19937 rng(21);
     auto list = [&](int n, int lowest, int highest) {
@@ -352,23 +353,24 @@ TEST(Rankmill, EverySearchUnitFindsWhatPlainCodeFinds) {
     const struct {
         int lowest, highest;
         bool bytes;
-    } ranges[] = {{0, 255, true}, {-kSmallDescriptorLimit, kSmallDescriptorLimit, false}};
-    for (const auto& r : ranges) {
-        const KeyList a = list(37, r.lowest, r.highest), b = list(61, r.lowest, r.highest);
-        ASSERT_EQ(!a.bytes.empty(), r.bytes);
-        for (const Neighbourhood& near : {Neighbourhood{}, Neighbourhood{true, 90, 0.8, 1.0}})
-            for (int few : {1, 2, 3}) {
-                const auto plain = nearest_few(a, b, near, few, SearchUnit::Plain);
-                for (SearchUnit unit : {SearchUnit::Avx2, SearchUnit::Avx512, SearchUnit::Bytes}) {
-                    if (!search_unit_available(unit)) continue;
-                    const auto got = nearest_few(a, b, near, few, unit);
-                    ASSERT_EQ(got.size(), plain.size());
-                    for (size_t k = 0; k < got.size(); ++k) {
-                        EXPECT_EQ(got[k].from_index, plain[k].from_index);
-                        EXPECT_EQ(got[k].index, plain[k].index) << int(unit) << " " << k;
-                        EXPECT_EQ(got[k].d2, plain[k].d2);
+    } ranges[] = {{0, 255, true}, {-kSmallDescriptorLimit, kSmallDescriptorLimit, false}, {0, 1, true}};
+    for (const auto& r : ranges)
+        for (int searched : {61, 16, 17}) {
+            const KeyList a = list(37, r.lowest, r.highest), b = list(searched, r.lowest, r.highest);
+            ASSERT_EQ(!a.bytes.empty(), r.bytes);
+            for (const Neighbourhood& near : {Neighbourhood{}, Neighbourhood{true, 90, 0.8, 1.0}})
+                for (int few : {1, 2, 3}) {
+                    const auto plain = nearest_few(a, b, near, few, SearchUnit::Plain);
+                    for (SearchUnit unit : {SearchUnit::Avx2, SearchUnit::Avx512, SearchUnit::Bytes}) {
+                        if (!search_unit_available(unit)) continue;
+                        const auto got = nearest_few(a, b, near, few, unit);
+                        ASSERT_EQ(got.size(), plain.size());
+                        for (size_t k = 0; k < got.size(); ++k) {
+                            EXPECT_EQ(got[k].from_index, plain[k].from_index);
+                            EXPECT_EQ(got[k].index, plain[k].index) << int(unit) << " " << k;
+                            EXPECT_EQ(got[k].d2, plain[k].d2);
+                        }
                     }
                 }
-            }
-    }
+        }
 }
