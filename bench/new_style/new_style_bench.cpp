@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include "compare/compare_extract_sets.h"
+#include "outside/dotvane/comparison_scope.h"
 #include "support/synthetic_animals.h"
 #include "support/synthetic_extracts.h"
 
@@ -150,6 +151,7 @@ void run(PatternKind pattern, const Options& opt) {
             library.clear();
             for (int i = 0; i < 200 && done < opt.library; ++i, ++done)
                 library.add(QString("l%1").arg(done)) = set.extract(1 + (done + 7) % n);
+            const fiducial::ComparisonScope unchanged;  // as the driver holds it over both orders
             compare_extract_sets(pending, library, kind, rule, write);
             compare_extract_sets(library, pending, kind, rule, write);
         }
