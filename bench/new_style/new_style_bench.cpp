@@ -51,6 +51,23 @@ void print_stats(const char* what, const Stats& s) {
     std::printf("    %-28s n=%6.0f mean=%7.4f sd=%6.4f min=%7.4f max=%7.4f\n", what, s.n, s.mean(), s.sd(), s.lo, s.hi);
 }
 
+// `total` library extracts against `pending` in batches of 200, both orders, as the
+// driver runs them: the library set is filled from the herd's extracts over and over
+// (library extract k is herd extract (k + 7) mod n), so every batch holds different
+// names, and one comparison scope covers both orders of a batch.
+void against_library(const ExtractSet& pending, const ExtractSet& herd, int total, ComparatorKind kind,
+                     const PairLineRule& rule, const PairLineWriter& write) {
+    ExtractSet library;
+    for (int k = 0; k < total;) {
+        library.clear();
+        for (int i = 0; i < 200 && k < total; ++i, ++k)
+            library.add(QString("l%1").arg(k)) = herd.extract(1 + (k + 7) % herd.n_files());
+        const fiducial::ComparisonScope unchanged;
+        compare_extract_sets(pending, library, kind, rule, write);
+        compare_extract_sets(library, pending, kind, rule, write);
+    }
+}
+
 struct Options {
     int animals = 50, sightings = 3;
     bool batch = false;
@@ -137,7 +154,7 @@ void run(PatternKind pattern, const Options& opt) {
     if (opt.library > 0) {
         // One pending against the library: library extract i is a copy of herd extract
         // (i + 7) mod n, as the driver's files would be.
-        ExtractSet pending, library;
+        ExtractSet pending;
         pending.add("p0") = set.extract(1);
         long lines = 0;
         const PairLineRule rule{true, stripes};
@@ -147,14 +164,7 @@ void run(PatternKind pattern, const Options& opt) {
         };
         const auto t3 = Clock::now();
         const double c3 = thread_cpu_s();
-        for (int done = 0; done < opt.library;) {
-            library.clear();
-            for (int i = 0; i < 200 && done < opt.library; ++i, ++done)
-                library.add(QString("l%1").arg(done)) = set.extract(1 + (done + 7) % n);
-            const fiducial::ComparisonScope unchanged;  // as the driver holds it over both orders
-            compare_extract_sets(pending, library, kind, rule, write);
-            compare_extract_sets(library, pending, kind, rule, write);
-        }
+        against_library(pending, set, opt.library, kind, rule, write);
         const double lib_s = std::chrono::duration<double>(Clock::now() - t3).count();
         const double lib_cpu = thread_cpu_s() - c3;
         std::printf("  one pending x %d library (both orders, %d pairs): %.3f s CPU, %.3f s wall, %.1f us/pair CPU, "
@@ -164,19 +174,12 @@ void run(PatternKind pattern, const Options& opt) {
     if (!batch) return;
     // 200 pending against ten library batches of 200: the library set is filled from the
     // herd's extracts over and over, so every batch holds different names.
-    ExtractSet pending, library;
+    ExtractSet pending;
     for (int i = 0; i < 200; ++i) pending.add(QString("p%1").arg(i)) = set.extract(1 + i % n);
     long lines = 0;
     const auto t2 = Clock::now();
     const double c2 = thread_cpu_s();
-    for (int b = 0; b < 10; ++b) {
-        library.clear();
-        for (int i = 0; i < 200; ++i) library.add(QString("l%1_%2").arg(b).arg(i)) = set.extract(1 + (b * 200 + i + 7) % n);
-        const PairLineRule rule{true, stripes};
-        auto write = [&](const QString&, const QString&, double) { ++lines; };
-        compare_extract_sets(pending, library, kind, rule, write);
-        compare_extract_sets(library, pending, kind, rule, write);
-    }
+    against_library(pending, set, 2000, kind, {true, stripes}, [&](const QString&, const QString&, double) { ++lines; });
     const double batch_s = std::chrono::duration<double>(Clock::now() - t2).count();
     const double batch_cpu = thread_cpu_s() - c2;
     std::printf("  batch: 200 pending x 2,000 library (both orders, 800,000 pairs): %.1f s CPU, %.1f s wall, "

@@ -69,8 +69,11 @@ __attribute__((target("avx2"))) unsigned land4(const ExtractView& a, const Extra
                                                unsigned& hits) {
     static_assert(sizeof(Long) == 4 && kGridCentre.real() == kGridCentre.imag());
     const __m256d centre = _mm256_set1_pd(kGridCentre.real());
-    const __m256d qr = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.spot_rows + i))), centre);
-    const __m256d qc = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.spot_cols + i))), centre);
+    const auto four = [](const Long* p) __attribute__((target("avx2"))) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const __m256d qr = _mm256_sub_pd(_mm256_cvtepi32_pd(four(a.spot_rows + i)), centre);
+    const __m256d qc = _mm256_sub_pd(_mm256_cvtepi32_pd(four(a.spot_cols + i)), centre);
     const __m256d mr = _mm256_set1_pd(t.m.real()), mi = _mm256_set1_pd(t.m.imag());
     const __m256d pr = _mm256_add_pd(_mm256_add_pd(centre, _mm256_sub_pd(_mm256_mul_pd(mr, qr), _mm256_mul_pd(mi, qc))),
                                      _mm256_set1_pd(t.d.real()));
@@ -91,14 +94,18 @@ __attribute__((target("avx2"))) unsigned land4(const ExtractView& a, const Extra
     const __m128i c254 = _mm_set1_epi32(kMaskedBlock - 1);
     const __m128i counts = _mm_and_si128(on_grid, _mm_cmpeq_epi32(_mm_max_epu32(mean, c254), c254));
     const __m128i border = _mm_set1_epi32(kMapBorder);
-    const __m128i p = _mm_add_epi32(_mm_mullo_epi32(_mm_add_epi32(r, border), _mm_set1_epi32(kMapSide)), _mm_add_epi32(c, border));
+    const __m128i p =
+        _mm_add_epi32(_mm_mullo_epi32(_mm_add_epi32(r, border), _mm_set1_epi32(kMapSide)), _mm_add_epi32(c, border));
     const __m128i word = _mm_srli_epi32(p, 5), bit = _mm_and_si128(p, _mm_set1_epi32(31));
     const __m128i one = _mm_set1_epi32(1);
-    const __m128i top = _mm_and_si128(_mm_srlv_epi32(_mm_i32gather_epi32(reinterpret_cast<const int*>(b.top_map), word, 4), bit), one);
+    const auto map_bits = [&](const Long* map) __attribute__((target("avx2"))) {
+        return _mm_and_si128(_mm_srlv_epi32(_mm_i32gather_epi32(reinterpret_cast<const int*>(map), word, 4), bit), one);
+    };
+    const __m128i top = map_bits(b.top_map);
     __m128i hit = top;
     if (a.spot_types && b.bot_map) {
-        const __m128i type = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.spot_types + i));
-        const __m128i bot = _mm_and_si128(_mm_srlv_epi32(_mm_i32gather_epi32(reinterpret_cast<const int*>(b.bot_map), word, 4), bit), one);
+        const __m128i type = four(a.spot_types + i);
+        const __m128i bot = map_bits(b.bot_map);
         const __m128i not3 = _mm_andnot_si128(_mm_cmpeq_epi32(type, _mm_set1_epi32(3)), top);
         const __m128i not1 = _mm_andnot_si128(_mm_cmpeq_epi32(type, one), bot);
         hit = _mm_or_si128(not3, not1);
