@@ -115,7 +115,10 @@ __attribute__((target("avx2"))) unsigned land4(const ExtractView& a, const Extra
 }
 
 // The scan four spots at a time where AVX2 is there: the landings of four spots at once,
-// their weights added one by one in order as the plain scan adds them.
+// and their weights added four at a time. Weights are whole numbers, so every sum is
+// exact whatever the order of adding, and hit + remaining never grows: it falls below
+// the floor within four spots exactly when it is below after them, and only then are
+// the four added one by one, to stop where the plain scan stops.
 Overlay scan_avx2(const ExtractView& a, const ExtractView& b, const Similarity& t, double all_weight, double floor) {
     Overlay o;
     double remaining = all_weight;
@@ -123,8 +126,24 @@ Overlay scan_avx2(const ExtractView& a, const ExtractView& b, const Similarity& 
     for (; i + 4 <= a.spot_count; i += 4) {
         unsigned hits;
         const unsigned counts = land4(a, b, t, i, hits);
-        for (int l = 0; l < 4; ++l)
-            if (!add(o, remaining, spot_weight(a, i + l), {(counts >> l) & 1u, (hits >> l) & 1u}, floor)) return o;
+        double w[4];
+        for (int l = 0; l < 4; ++l) w[l] = spot_weight(a, i + l);
+        const auto part = [&](unsigned bits) {
+            return ((bits & 1u ? w[0] : 0.0) + (bits & 2u ? w[1] : 0.0)) +
+                   ((bits & 4u ? w[2] : 0.0) + (bits & 8u ? w[3] : 0.0));
+        };
+        const Overlay before = o;
+        const double remaining_before = remaining;
+        remaining -= (w[0] + w[1]) + (w[2] + w[3]);
+        o.total += part(counts);
+        o.counted += __builtin_popcount(counts);
+        o.hit += part(hits);
+        if (o.hit + remaining < floor) {
+            o = before;
+            remaining = remaining_before;
+            for (int l = 0; l < 4; ++l)
+                if (!add(o, remaining, w[l], {(counts >> l) & 1u, (hits >> l) & 1u}, floor)) return o;
+        }
     }
     return scan_from(a, b, t, floor, i, o, remaining);
 }
