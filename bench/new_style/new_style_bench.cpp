@@ -52,16 +52,18 @@ void print_stats(const char* what, const Stats& s) {
 }
 
 // `total` library extracts against `pending` in batches of 200, both orders, as the
-// driver runs them: the library set is filled from the herd's extracts over and over
-// (library extract k is herd extract (k + 7) mod n), so every batch holds different
-// names, and one comparison scope covers both orders of a batch.
+// driver runs them: the library set is filled from the herd's extracts over and over,
+// each batch's slots with other extracts than the batch before (library extract k is
+// herd extract (k + k / 200 + 7) mod n), so that every extract is new to the
+// comparators' caches as a library's distinct extracts are; one comparison scope covers
+// both orders of a batch.
 void against_library(const ExtractSet& pending, const ExtractSet& herd, int total, ComparatorKind kind,
                      const PairLineRule& rule, const PairLineWriter& write) {
     ExtractSet library;
     for (int k = 0; k < total;) {
         library.clear();
         for (int i = 0; i < 200 && k < total; ++i, ++k)
-            library.add(QString("l%1").arg(k)) = herd.extract(1 + (k + 7) % herd.n_files());
+            library.add(QString("l%1").arg(k)) = herd.extract(1 + (k + k / 200 + 7) % herd.n_files());
         const fiducial::ComparisonScope unchanged;
         compare_extract_sets(pending, library, kind, rule, write);
         compare_extract_sets(library, pending, kind, rule, write);
