@@ -91,7 +91,12 @@ void make_project(Project& p, const QString& root, const std::vector<SyntheticFi
         write(sift_key_path(p.data, cell), f.key_file);
     };
     for (int k = 0; k < pending; ++k) add(cell_name("P", k), 1000000 + k, "P", files[size_t(k) % files.size()]);
-    for (int k = 0; k < library; ++k) add(cell_name("L", k), k + 1, "L", files[size_t(k + 7) % files.size()]);
+    // Shifted by one each 200 cells: the new-style driver reads the library 200 at a time
+    // into the same slots, and with a period that divides 200 every batch would bring each
+    // slot the same bytes, which the comparators' caches keep (a real library's extracts
+    // all differ).
+    for (int k = 0; k < library; ++k)
+        add(cell_name("L", k), k + 1, "L", files[size_t(k + k / 200 + 7) % files.size()]);
     // What an earlier comparison leaves in a real project: every library cell has its
     // non-match sums for each letter, and each letter a score model, so that the intake
     // updates and standardises as it does in use.

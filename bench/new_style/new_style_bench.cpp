@@ -1,12 +1,16 @@
 // New-style comparison on synthetic animals: rank-1 rates, score distributions and
 // throughput of the dot and stripe comparators.
 //
-//   new_style_bench [animals] [sightings] [--batch] [--seed N]
+//   new_style_bench [animals] [sightings] [--batch] [--library N] [--only stripes|dots]
+//                   [--seed N] [--dump FILE]
 //
 // Every sighting is compared with every other (both orders). Rank 1: the best-scoring
 // other sighting belongs to the same animal. --batch also times 200 pending extracts
 // against 2,000 library extracts (ten library batches of 200, both orders, as the
-// driver runs them).
+// driver runs them). --library N times one pending extract against N library extracts
+// in batches of 200, both orders, as the driver runs them: every library extract is new
+// to the comparator's caches, B in one order and A in the other. --dump writes every
+// score (exact, hexadecimal) to FILE, to check that a change keeps them.
 #include <QString>
 #include <algorithm>
 #include <chrono>
@@ -16,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include "compare/compare_extract_sets.h"
+#include "outside/dotvane/comparison_scope.h"
 #include "support/synthetic_animals.h"
 #include "support/synthetic_extracts.h"
 
@@ -46,7 +51,38 @@ void print_stats(const char* what, const Stats& s) {
     std::printf("    %-28s n=%6.0f mean=%7.4f sd=%6.4f min=%7.4f max=%7.4f\n", what, s.n, s.mean(), s.sd(), s.lo, s.hi);
 }
 
-void run(PatternKind pattern, int animals, int sightings, bool batch, unsigned seed) {
+// `total` library extracts against `pending` in batches of 200, both orders, as the
+// driver runs them: the library set is filled from the herd's extracts over and over,
+// each batch's slots with other extracts than the batch before (library extract k is
+// herd extract (k + k / 200 + 7) mod n), so that every extract is new to the
+// comparators' caches as a library's distinct extracts are; one comparison scope covers
+// both orders of a batch.
+void against_library(const ExtractSet& pending, const ExtractSet& herd, int total, ComparatorKind kind,
+                     const PairLineRule& rule, const PairLineWriter& write) {
+    ExtractSet library;
+    for (int k = 0; k < total;) {
+        library.clear();
+        for (int i = 0; i < 200 && k < total; ++i, ++k)
+            library.add(QString("l%1").arg(k)) = herd.extract(1 + (k + k / 200 + 7) % herd.n_files());
+        const fiducial::ComparisonScope unchanged;
+        compare_extract_sets(pending, library, kind, rule, write);
+        compare_extract_sets(library, pending, kind, rule, write);
+    }
+}
+
+struct Options {
+    int animals = 50, sightings = 3;
+    bool batch = false;
+    int library = 0;
+    unsigned seed = 1;
+    const char* only = nullptr;
+    std::FILE* dump = nullptr;
+};
+
+void run(PatternKind pattern, const Options& opt) {
+    const int animals = opt.animals, sightings = opt.sightings;
+    const unsigned seed = opt.seed;
+    const bool batch = opt.batch;
     const bool stripes = pattern == PatternKind::Stripes;
     SyntheticOptions o;
     o.kind = pattern;
@@ -74,6 +110,7 @@ void run(PatternKind pattern, int animals, int sightings, bool batch, unsigned s
             const PairScores p = score_pair(set.extract(j), set.extract(k), kind);
             s1[size_t(j - 1) * size_t(n) + size_t(k - 1)] = p.compared ? p.score1 : -2;
             s2[size_t(j - 1) * size_t(n) + size_t(k - 1)] = p.compared ? p.score2 : -2;
+            if (opt.dump) std::fprintf(opt.dump, "%d %d %d %a %a\n", j, k, int(p.compared), p.score1, p.score2);
             ++pairs;
         }
     const double secs = std::chrono::duration<double>(Clock::now() - t1).count();
@@ -116,22 +153,35 @@ void run(PatternKind pattern, int animals, int sightings, bool batch, unsigned s
     std::printf("  pairs of one animal with score 1 below 0.5: %d of %d\n", unaligned, n * (sightings - 1));
     if (stripes) report("score 2 (spot overlay)", s2, 0);
 
+    if (opt.library > 0) {
+        // One pending against the library: library extract i is a copy of herd extract
+        // (i + 7) mod n, as the driver's files would be.
+        ExtractSet pending;
+        pending.add("p0") = set.extract(1);
+        long lines = 0;
+        const PairLineRule rule{true, stripes};
+        auto write = [&](const QString& a, const QString& b, double v) {
+            ++lines;
+            if (opt.dump) std::fprintf(opt.dump, "%s %s %a\n", qPrintable(a), qPrintable(b), v);
+        };
+        const auto t3 = Clock::now();
+        const double c3 = thread_cpu_s();
+        against_library(pending, set, opt.library, kind, rule, write);
+        const double lib_s = std::chrono::duration<double>(Clock::now() - t3).count();
+        const double lib_cpu = thread_cpu_s() - c3;
+        std::printf("  one pending x %d library (both orders, %d pairs): %.3f s CPU, %.3f s wall, %.1f us/pair CPU, "
+                    "%ld lines\n",
+                    opt.library, 2 * opt.library, lib_cpu, lib_s, 1e6 * lib_cpu / (2.0 * opt.library), lines);
+    }
     if (!batch) return;
     // 200 pending against ten library batches of 200: the library set is filled from the
     // herd's extracts over and over, so every batch holds different names.
-    ExtractSet pending, library;
+    ExtractSet pending;
     for (int i = 0; i < 200; ++i) pending.add(QString("p%1").arg(i)) = set.extract(1 + i % n);
     long lines = 0;
     const auto t2 = Clock::now();
     const double c2 = thread_cpu_s();
-    for (int b = 0; b < 10; ++b) {
-        library.clear();
-        for (int i = 0; i < 200; ++i) library.add(QString("l%1_%2").arg(b).arg(i)) = set.extract(1 + (b * 200 + i + 7) % n);
-        const PairLineRule rule{true, stripes};
-        auto write = [&](const QString&, const QString&, double) { ++lines; };
-        compare_extract_sets(pending, library, kind, rule, write);
-        compare_extract_sets(library, pending, kind, rule, write);
-    }
+    against_library(pending, set, 2000, kind, {true, stripes}, [&](const QString&, const QString&, double) { ++lines; });
     const double batch_s = std::chrono::duration<double>(Clock::now() - t2).count();
     const double batch_cpu = thread_cpu_s() - c2;
     std::printf("  batch: 200 pending x 2,000 library (both orders, 800,000 pairs): %.1f s CPU, %.1f s wall, "
@@ -142,21 +192,30 @@ void run(PatternKind pattern, int animals, int sightings, bool batch, unsigned s
 }  // namespace
 
 int main(int argc, char** argv) {
-    int animals = 50, sightings = 3;
-    bool batch = false;
-    unsigned seed = 1;
+    Options opt;
     int pos = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--batch") == 0)
-            batch = true;
+            opt.batch = true;
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
-            seed = unsigned(std::atoi(argv[++i]));
-        else if (pos++ == 0)
-            animals = std::atoi(argv[i]);
+            opt.seed = unsigned(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--library") == 0 && i + 1 < argc)
+            opt.library = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            opt.only = argv[++i];
+        else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
+            opt.dump = std::fopen(argv[++i], "w");
+            if (!opt.dump) {
+                std::fprintf(stderr, "cannot write %s\n", argv[i]);
+                return 1;
+            }
+        } else if (pos++ == 0)
+            opt.animals = std::atoi(argv[i]);
         else
-            sightings = std::atoi(argv[i]);
+            opt.sightings = std::atoi(argv[i]);
     }
-    run(PatternKind::Dots, animals, sightings, batch, seed);
-    run(PatternKind::Stripes, animals, sightings, batch, seed);
+    if (!opt.only || std::strcmp(opt.only, "dots") == 0) run(PatternKind::Dots, opt);
+    if (!opt.only || std::strcmp(opt.only, "stripes") == 0) run(PatternKind::Stripes, opt);
+    if (opt.dump) std::fclose(opt.dump);
     return 0;
 }

@@ -54,6 +54,26 @@ struct Sums8 {
     int n = 0;
 };
 
+// The ints at p[at] and p[at + 1] for eight indices: four 64-bit reads per half instead
+// of eight 32-bit ones per neighbour.
+__attribute__((target("avx2"))) inline void gather_pairs(const int* p, __m256i at, __m256i& first, __m256i& second) {
+    const long long* q = reinterpret_cast<const long long*>(p);
+    const __m256i lo = _mm256_i32gather_epi64(q, _mm256_castsi256_si128(at), 4);
+    const __m256i hi = _mm256_i32gather_epi64(q, _mm256_extracti128_si256(at, 1), 4);
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i l = _mm256_permutevar8x32_epi32(lo, split), h = _mm256_permutevar8x32_epi32(hi, split);
+    first = _mm256_permute2x128_si256(l, h, 0x20);
+    second = _mm256_permute2x128_si256(l, h, 0x31);
+}
+
+// p[0], p[2], .. p[14].
+__attribute__((target("avx2"))) inline __m256i evens(const int* p) {
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i l = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), split);
+    const __m256i h = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)), split);
+    return _mm256_permute2x128_si256(l, h, 0x20);
+}
+
 // Eight steps at a time of the loop in block_correlation (AVX2: B's four neighbours
 // gathered, the bilinear mean in 32 bits, the squares and products in 64). Positions
 // are in range for every step from k to k_hi, so they fit 32 bits. Returns the first
@@ -80,11 +100,13 @@ __attribute__((target("avx2"))) int add_run_avx2(const Long* a_col, const Long* 
         const __m256i wa = _mm256_and_si256(_mm256_srai_epi32(vr, kFrac - 8), c255);
         const __m256i wb = _mm256_and_si256(_mm256_srai_epi32(vc, kFrac - 8), c255);
         const __m256i at = _mm256_add_epi32(_mm256_add_epi32(a0, _mm256_slli_epi32(b0, 6)), base);
-        const __m256i v00 = _mm256_i32gather_epi32(b_ints, at, 4);
-        const __m256i v10 = _mm256_i32gather_epi32(b_ints + 1, at, 4);
-        const __m256i v01 = _mm256_i32gather_epi32(b_ints + kBlockSide, at, 4);
-        const __m256i v11 = _mm256_i32gather_epi32(b_ints + kBlockSide + 1, at, 4);
-        const __m256i x = _mm256_i32gather_epi32(a_ints, a_index, 4);
+        // B's neighbours two at a time: a block and the one below it are next to each other.
+        __m256i v00, v10, v01, v11;
+        gather_pairs(b_ints, at, v00, v10);
+        gather_pairs(b_ints + kBlockSide, at, v01, v11);
+        const __m256i x = stride == 1   ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a_ints + k))
+                          : stride == 2 ? evens(a_ints + 2 * k)
+                                        : _mm256_i32gather_epi32(a_ints, a_index, 4);
         // All five open: the largest, as unsigned, is at most 254.
         const __m256i top = _mm256_max_epu32(_mm256_max_epu32(_mm256_max_epu32(x, v00), _mm256_max_epu32(v10, v01)), v11);
         const __m256i counts = _mm256_cmpeq_epi32(_mm256_max_epu32(top, c254), c254);

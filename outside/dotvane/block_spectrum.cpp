@@ -30,8 +30,10 @@ SpectrumPlans::SpectrumPlans() {
     forward = fftwf_plan_dft_r2c_2d(kBlockSide, kBlockSide, real.get(), complex.get(), FFTW_ESTIMATE);
     columns_forward = fftwf_plan_many_dft_r2c(1, n, kBlockSide, real.get(), nullptr, 1, kBlockSide, complex.get(),
                                               nullptr, 1, kSpectrumRows, FFTW_ESTIMATE);
-    across_forward = fftwf_plan_many_dft(1, n, kSpectrumRows, complex.get(), nullptr, kSpectrumRows, 1, complex.get(),
-                                         nullptr, kSpectrumRows, 1, FFTW_FORWARD, FFTW_ESTIMATE);
+    // The padded rows let FFTW's estimate take its AVX codelet; each column comes out as
+    // the unpadded plan gives it, bit for bit.
+    across_forward = fftwf_plan_many_dft(1, n, kNearPitch, complex.get(), nullptr, kNearPitch, 1, complex.get(), nullptr,
+                                         kNearPitch, 1, FFTW_FORWARD, FFTW_ESTIMATE);
     across_inverse = fftwf_plan_many_dft(1, n, kNearPitch, complex.get(), nullptr, kNearPitch, 1, complex.get(), nullptr,
                                          kNearPitch, 1, FFTW_BACKWARD, FFTW_ESTIMATE);
     // Planned on a row that is not the first, aligned as every row is.
@@ -164,12 +166,12 @@ NearCorrelation::NearCorrelation() : product_(kBlockSide * kNearPitch), out_(kBl
     std::fill(product_.get()[0], product_.get()[0] + 2 * kBlockSide * kNearPitch, 0.0f);
 }
 
-const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* fb, int reach) {
+const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* fb, int reach, int a_pitch) {
     const SpectrumPlans& plans = spectrum_plans();
     reach = std::clamp(reach, 0, kBlockSide / 2 - 1);
     static const bool avx = __builtin_cpu_supports("avx");
     for (int j = 0; j < kBlockSide; ++j) {
-        const fftwf_complex* a = fa + size_t(j) * kSpectrumRows;
+        const fftwf_complex* a = fa + size_t(j) * size_t(a_pitch);
         const fftwf_complex* b = fb + size_t(j) * kSpectrumRows;
         fftwf_complex* product = product_.get() + size_t(j) * kNearPitch;
         int k = avx ? conjugate_products_avx(a, b, kSpectrumRows, product) : 0;

@@ -15,6 +15,12 @@ namespace tavrin::fiducial {
 inline constexpr int kSpectrumRows = kBlockSide / 2 + 1;  // complex rows of a real transform
 inline constexpr int kSpectrumBins = kBlockSide * kSpectrumRows;
 
+// Rows of NearCorrelation's product and of padded spectra: 33 complex values padded to
+// 36, kept 32-byte aligned (the padding columns hold zeros and let the vector code, and
+// FFTW's AVX codelets, take four columns at a time).
+inline constexpr int kNearPitch = 36;
+inline constexpr int kPaddedBins = kBlockSide * kNearPitch;
+
 // Every single-precision plan of the comparators, made together once on first use: the
 // planner runs inside that one initialisation only, so it never runs on two threads at
 // once. A plan may be executed on any thread, on arrays from fftwf_malloc aligned as
@@ -24,7 +30,7 @@ inline constexpr int kSpectrumBins = kBlockSide * kSpectrumRows;
 struct SpectrumPlans {
     fftwf_plan forward = nullptr;         // 64 by 64 real -> half spectrum
     fftwf_plan columns_forward = nullptr; // 64 columns of 64 real -> 64 half spectra (33), kSpectrumRows apart
-    fftwf_plan across_forward = nullptr;  // in place, rows kSpectrumRows apart: each bin across the columns
+    fftwf_plan across_forward = nullptr;  // in place, rows kNearPitch apart: each bin across the columns
     fftwf_plan across_inverse = nullptr;  // NearCorrelation: the same backward, rows kNearPitch apart
     fftwf_plan row_inverse = nullptr;     // NearCorrelation: one row, half spectrum -> 64 values
     SpectrumPlans();
@@ -32,9 +38,6 @@ struct SpectrumPlans {
     SpectrumPlans(const SpectrumPlans&) = delete;
     SpectrumPlans& operator=(const SpectrumPlans&) = delete;
 };
-// Rows of NearCorrelation's product: 33 complex values padded to 36, kept 32-byte aligned
-// (the padding columns hold zeros and let the vector code take four columns at a time).
-inline constexpr int kNearPitch = 36;
 const SpectrumPlans& spectrum_plans();
 
 // An array from fftwf_malloc (aligned as the plans expect), freed with it.
@@ -63,7 +66,9 @@ public:
     NearCorrelation();
     // Column shift sj (-reach..reach) is row sj + reach of the result, row shift si
     // its entry si mod 64; unnormalised like the full inverse. Valid until the next run.
-    const float* run(const fftwf_complex* fa, const fftwf_complex* fb, int reach);
+    // A's rows are `a_pitch` complex values apart (kSpectrumRows, or kNearPitch for
+    // padded spectra), B's kSpectrumRows.
+    const float* run(const fftwf_complex* fa, const fftwf_complex* fb, int reach, int a_pitch = kSpectrumRows);
 
 private:
     FftwArray<fftwf_complex> product_;

@@ -5,14 +5,21 @@
 // while one comparison runs, so within a comparison one check per extract and cache is
 // enough: a comparison holds a ComparisonScope, and a slot checked under the scope
 // running now is taken as it is. Outside any scope every look-up checks.
+//
+// A caller that keeps its arrays unchanged over many comparisons (a batch compares one
+// set of extracts with another) may hold a scope around all of them: a scope opened
+// inside another one joins it, so each extract is checked once for the lot. Whoever
+// changes an extract in place must do so outside such a scope.
 #include <cstdint>
 
 namespace tavrin::fiducial {
 
 class ComparisonScope {
 public:
-    ComparisonScope() { state().current = ++state().made; }
-    ~ComparisonScope() { state().current = 0; }
+    ComparisonScope() : outer_(state().current) {
+        if (outer_ == 0) state().current = ++state().made;
+    }
+    ~ComparisonScope() { state().current = outer_; }
     ComparisonScope(const ComparisonScope&) = delete;
     ComparisonScope& operator=(const ComparisonScope&) = delete;
 
@@ -20,6 +27,7 @@ public:
     static std::uint64_t current() { return state().current; }
 
 private:
+    std::uint64_t outer_;  // the scope this one joined, 0 for none
     struct State {
         std::uint64_t made = 0;
         std::uint64_t current = 0;

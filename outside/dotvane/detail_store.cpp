@@ -1,5 +1,6 @@
 #include "outside/dotvane/detail_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -19,18 +20,25 @@ void make_detail(const Long* means, Detail& d) {
     thread_local std::uint64_t made = 0;
     d.serial = ++made;
     std::memcpy(d.means.data(), means, sizeof(Long) * kBlockMeans);
-    std::array<float, kBlockMeans> v{};
+    std::array<float, kBlockMeans> v;  // every element set below
     for (int k = 0; k < kBlockMeans; ++k) {
         d.open[size_t(k)] = open_mean(means[k]);
         v[size_t(k)] = d.open[size_t(k)] ? float(means[k]) : 0.0f;
     }
     // The layout is a 64 by 64 array either way round; the detail does not mind which.
     d.flat = block_detail(v.data(), d.open.data(), kN, kN, d.value.data()) <= 0;
-    for (int k = 0; k < kBlockMeans; ++k) {
-        const bool inside = k % kN < kN - 1 && k / kN < kN - 1;
-        d.quad_open[size_t(k)] = inside && d.open[size_t(k)] && d.open[size_t(k + 1)] && d.open[size_t(k + kN)] &&
-                                 d.open[size_t(k + kN + 1)];
+    // Marks are 0 or 1, so & stands for && without a branch per block; the last row and
+    // column have no blocks after them.
+    const unsigned char* o = d.open.data();
+    unsigned char* quad = d.quad_open.data();
+    for (int j = 0; j < kN - 1; ++j) {
+        for (int i = 0; i < kN - 1; ++i) {
+            const int k = i + kN * j;
+            quad[k] = o[k] & o[k + 1] & o[k + kN] & o[k + kN + 1];
+        }
+        quad[kN - 1 + kN * j] = 0;
     }
+    std::fill(quad + kN * (kN - 1), quad + kBlockMeans, 0);
 }
 
 // Slots are made as they are first needed: a thread that compares a few extracts keeps

@@ -2,6 +2,7 @@
 
 #include "outside/dotvane/block_correlation.h"
 #include "outside/dotvane/comparison_scope.h"
+#include "outside/dotvane/detail_store.h"
 #include "outside/dotvane/shift_correlation.h"
 #include "outside/dotvane/zoom_search.h"
 
@@ -49,6 +50,14 @@ void refine_by_blocks(const ExtractView& a, const ExtractView& b, const Alignmen
     }
 }
 
+// Reads an array from start to end, so that later reads all over it find it near: a
+// sweep runs at the memory's pace, scattered reads each wait on it.
+void sweep(const Long* p, int n) {
+    Long any = 0;
+    for (int i = 0; i < n; i += 16) any |= p[i];  // one read per 64-byte line
+    asm volatile("" : : "r"(any));
+}
+
 // Score 2: the overlay's hit share, smoothed by half a mean spot.
 double smoothed_overlay(const Overlay& o) {
     const double mean_weight = o.total / o.counted;
@@ -89,6 +98,16 @@ FiducialScores stripe_scores(const ExtractView& a, const ExtractView& b, const A
 FiducialScores compare_fiducial(const ExtractView& a, const ExtractView& b, const AlignmentLimits& limits) {
     const ComparisonScope scope;
     FiducialScores s;
+    if (a.spot_types != nullptr) {
+        // A stripe comparison needs B's spectrum and detail whatever the seeds propose.
+        // Made first, they read B's block means in one sweep, which leaves them near
+        // for the spot overlays that follow; a new B's means are far away otherwise, and
+        // each jump of the overlays waits on them. B's maps are swept for the same reason.
+        block_spectrum(b.block_means);
+        cached_detail(b.block_means);
+        sweep(b.top_map, kMapLongs);
+        if (b.bot_map) sweep(b.bot_map, kMapLongs);
+    }
     const Alignments proposals = propose_alignments(a, b, limits);
     s.alignment.proposals = proposals.proposals;
     if (proposals.count == 0) return s;

@@ -1,5 +1,6 @@
 #include "outside/dotvane/seed_alignment.h"
 
+#include "outside/dotvane/overlay_scan.h"
 #include "outside/dotvane/spot_buckets.h"
 
 #include <algorithm>
@@ -16,64 +17,12 @@ constexpr int kMaxProposalsKept = 64;  // remembered transforms, to score each o
 // small enough for the plain square root.
 double distance(Point p, Point q) { return std::sqrt(std::norm(p - q)); }
 
-Point spot_point(const ExtractView& v, int i) { return {double(v.spot_rows[i]), double(v.spot_cols[i])}; }
-
-// Spot weights are score + 1; anything not positive (not written by our files) weighs 1.
-double spot_weight(const ExtractView& v, int i) {
-    const Long w = v.spot_scores[i];
-    return w > 0 ? double(w) : 1.0;
-}
-
 inline bool spot_hits(const ExtractView& a, const ExtractView& b, int i, int x, int y) {
     if (!a.spot_types || !b.bot_map) return map_pixel(b.top_map, x, y);
     const Long type = a.spot_types[i];
     if (type == 1) return map_pixel(b.top_map, x, y);
     if (type == 3) return map_pixel(b.bot_map, x, y);
     return map_pixel(b.top_map, x, y) || map_pixel(b.bot_map, x, y);
-}
-
-// Bit p of a dilation map, p within the map.
-inline unsigned map_bit(const Long* map, int p) { return (std::uint32_t(map[p >> 5]) >> (p & 31)) & 1u; }
-
-// Whether a spot lands on B's map for its type, at map bit p (inside the map); reads
-// both maps rather than branch on the type (spot_hits).
-inline unsigned hit_bit(const ExtractView& a, const ExtractView& b, int i, int p) {
-    if (!a.spot_types || !b.bot_map) return map_bit(b.top_map, p);
-    const Long type = a.spot_types[i];
-    return (unsigned(type != 3) & map_bit(b.top_map, p)) | (unsigned(type != 1) & map_bit(b.bot_map, p));
-}
-
-// Spots land on B's open blocks and hit its maps at random, so the scan adds 0 or the
-// weight instead of branching (w + 0 is w, so the sums are those of the branches).
-template <class Transform>
-Overlay scan(const ExtractView& a, const ExtractView& b, const Transform& t, double all_weight, double floor) {
-    Overlay o;
-    double remaining = all_weight;
-    for (int i = 0; i < a.spot_count; ++i) {
-        const double w = spot_weight(a, i);
-        remaining -= w;
-        const Point p = t.apply(spot_point(a, i));
-        const int row = nearest_cell(p.real());
-        const int col = nearest_cell(p.imag());
-        const bool on_grid = row >= 1 && col >= 1 && row <= kGridCells && col <= kGridCells;
-        // Off the grid, block 1,1 and map pixel 1,1 are read and not counted.
-        const int r = on_grid ? row : 1, c = on_grid ? col : 1;
-        const Long mean = b.block_mean((r - 1) / 4 + 1, (c - 1) / 4 + 1);
-        const unsigned counts = unsigned(on_grid) & unsigned(mean >= 0 && mean < kMaskedBlock);
-        const unsigned hit = counts & hit_bit(a, b, i, (r + kMapBorder - 1) * kMapSide + (c + kMapBorder - 1));
-        o.total += counts ? w : 0.0;
-        o.counted += int(counts);
-        o.hit += hit ? w : 0.0;
-        if (o.hit + remaining < floor) return o;  // cannot reach the best any more
-    }
-    o.complete = true;
-    return o;
-}
-
-double total_weight(const ExtractView& a) {
-    double w = 0;
-    for (int i = 0; i < a.spot_count; ++i) w += spot_weight(a, i);
-    return w;
 }
 
 // How far a transform is from identity, for breaking ties in favour of the smaller move.
@@ -110,18 +59,6 @@ struct ProposalMemory {
         return false;
     }
 };
-
-}  // namespace
-
-Overlay spot_overlay(const ExtractView& a, const ExtractView& b, const Similarity& t, double floor) {
-    return scan(a, b, t, total_weight(a), floor);
-}
-
-Overlay spot_overlay(const ExtractView& a, const ExtractView& b, const Affine& t) {
-    return scan(a, b, t, total_weight(a), -1);
-}
-
-namespace {
 
 // The limits in the squared and tangent forms that a proposal is checked against, so
 // that no square root or arc tangent is taken per proposal.
@@ -191,7 +128,7 @@ void polish(const ExtractView& a, const ExtractView& b, const SpotBuckets& b_spo
         }
         Similarity refit;
         if (n < 3 || !fit_similarity(from.data(), to.data(), n, refit) || !within_limits(refit, limits)) return;
-        const Overlay o = scan(a, b, refit, all_weight, -1);
+        const Overlay o = scan_overlay(a, b, refit, all_weight, -1);
         ++best.proposals;
         if (o.counted < limits.min_overlap_spots || o.hit < 0.95 * best.overlay.hit) return;
         best.transform = refit;
@@ -255,7 +192,7 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
     auto consider = [&](const Similarity& t) {
         if (!bounds.admit(t) || memory.seen_before(t)) return;
         ++out.proposals;
-        const Overlay o = scan(a, b, t, all_weight, out.count == kCandidates ? kept[kCandidates - 1].overlay.hit : -1);
+        const Overlay o = scan_overlay(a, b, t, all_weight, out.count == kCandidates ? kept[kCandidates - 1].overlay.hit : -1);
         if (!o.complete || o.counted < limits.min_overlap_spots) return;
         // A proposal close to a kept one replaces it only when better.
         int at = out.count;
@@ -383,7 +320,7 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
         shift.d = sum / double(n);
         if (!bounds.admit(shift)) continue;
         // Kept whatever its overlay: the overlay is what may have misled the others.
-        const Overlay o = scan(a, b, shift, all_weight, -1);
+        const Overlay o = scan_overlay(a, b, shift, all_weight, -1);
         ++out.proposals;
         if (o.counted < limits.min_overlap_spots) continue;
         Alignment& slot = out.best[size_t(out.count++)];

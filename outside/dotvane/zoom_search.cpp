@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
 #include <stdexcept>
 
@@ -29,14 +30,58 @@ inline int at(int i, int j) { return i + kN * j; }
 
 // Spectra of one A detail under every zoom, kept for the A seen last (a batch takes one
 // A against many B; B's spectrum stays with its detail), and the scratch of the search.
+// The zoomed spectra have padded rows (kNearPitch), whose padding stays zero.
 struct Work {
+    Work() { std::fill(a_spectra.get()[0], a_spectra.get()[0] + 2 * kZooms * kPaddedBins, 0.0f); }
     FftwArray<float> real{kBlockMeans};
     FftwArray<fftwf_complex> rows{kSpectrumBins};  // A's columns transformed, for the zooms
     NearCorrelation near;
-    FftwArray<fftwf_complex> a_spectra{kZooms * kSpectrumBins};
+    FftwArray<fftwf_complex> a_spectra{kZooms * kPaddedBins};
     std::array<double, kZooms> a_norms{};  // root sum of squares of each zoomed A
     std::uint64_t a_serial = 0;  // serial of the detail the spectra were made from
 };
+
+// Weighted sum of squares of a padded spectrum's floats, w x^2 with w 1 for the bins
+// that stand for themselves (0 and 32 along a column), 2 for the others (each stands for
+// a pair) and 0 for the padding, in eight interleaved sums (float k of the spectrum goes to sum k mod 8):
+// one running sum would wait on each addition. The vector path adds the same terms to
+// the same sums in the same order as the plain one.
+constexpr int kPaddedFloats = 2 * kNearPitch;  // floats of one padded row
+static_assert(kPaddedFloats % 8 == 0);
+struct NormWeights {
+    alignas(32) std::array<double, kPaddedFloats> w{};
+    NormWeights() {
+        for (int f = 0; f < kPaddedFloats; ++f) {
+            const int k = f / 2;
+            w[size_t(f)] = k >= kSpectrumRows ? 0.0 : (k == 0 || k == kSpectrumRows - 1) ? 1.0 : 2.0;
+        }
+    }
+};
+const NormWeights kNormWeights;
+
+double sum_of_squares_plain(const float* f) {
+    std::array<double, 8> acc{};
+    for (int j = 0; j < kN; ++j, f += kPaddedFloats)
+        for (int k = 0; k < kPaddedFloats; ++k) {
+            const double v = f[k];
+            acc[size_t(k % 8)] += kNormWeights.w[size_t(k)] * (v * v);
+        }
+    return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+}
+
+__attribute__((target("avx"))) double sum_of_squares_avx(const float* f) {
+    __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
+    for (int j = 0; j < kN; ++j, f += kPaddedFloats)
+        for (int k = 0; k < kPaddedFloats; k += 8) {
+            const __m256d a = _mm256_cvtps_pd(_mm_load_ps(f + k)), b = _mm256_cvtps_pd(_mm_load_ps(f + k + 4));
+            lo = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_load_pd(&kNormWeights.w[size_t(k)]), _mm256_mul_pd(a, a)));
+            hi = _mm256_add_pd(hi, _mm256_mul_pd(_mm256_load_pd(&kNormWeights.w[size_t(k + 4)]), _mm256_mul_pd(b, b)));
+        }
+    alignas(32) std::array<double, 8> acc;
+    _mm256_store_pd(acc.data(), lo);
+    _mm256_store_pd(acc.data() + 4, hi);
+    return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+}
 
 // The spectra of A's detail under the zooms across the body, out(i, j) = in(i, c + (j - c)
 // / zoom), linear between A's columns, zero where that falls off the grid and on the last
@@ -48,14 +93,15 @@ static_assert(kRowZooms.size() == 1 && kRowZooms[0] == 1.0, "zoomed_spectra zoom
 
 void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_complex* spectra, double* norms) {
     const SpectrumPlans& plans = spectrum_plans();
+    static const bool avx = __builtin_cpu_supports("avx");
     std::copy(a.value.begin(), a.value.begin() + kBlockMeans, real);
     for (int j = 0; j < kN; ++j) real[at(kN - 1, j)] = 0;
     fftwf_execute_dft_r2c(plans.columns_forward, real, rows);
     for (int z = 0; z < kZooms; ++z) {
         const double col_zoom = kColZooms[size_t(z) % kColZooms.size()];
-        fftwf_complex* out = spectra + size_t(z) * kSpectrumBins;
+        fftwf_complex* out = spectra + size_t(z) * kPaddedBins;
         for (int j = 0; j < kN; ++j) {
-            fftwf_complex* o = out + size_t(j) * kSpectrumRows;
+            fftwf_complex* o = out + size_t(j) * kNearPitch;
             const double sj = kCentre + (j - kCentre) / col_zoom;
             if (!(sj >= 0 && sj < kN - 1)) {
                 std::fill(o[0], o[0] + 2 * kSpectrumRows, 0.0f);
@@ -70,14 +116,7 @@ void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_com
             for (int k = 0; k < 2 * kSpectrumRows; ++k) mixed[k] = (1 - fj) * p[k] + fj * q[k];
         }
         fftwf_execute_dft(plans.across_forward, out, out);
-        // Bins 0 and 32 along a column stand for themselves, the others for a pair.
-        double ss = 0;
-        for (int j = 0; j < kN; ++j)
-            for (int k = 0; k < kSpectrumRows; ++k) {
-                const fftwf_complex& v = out[size_t(j) * kSpectrumRows + size_t(k)];
-                const double power = double(v[0]) * v[0] + double(v[1]) * v[1];
-                ss += (k == 0 || k == kSpectrumRows - 1) ? power : 2 * power;
-            }
+        const double ss = avx ? sum_of_squares_avx(out[0]) : sum_of_squares_plain(out[0]);
         norms[z] = std::sqrt(ss / kBlockMeans);
     }
 }
@@ -111,7 +150,7 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
     int n_top = 0;
     const int reach = std::clamp(int(limits.max_shift / 4.0), 0, kN / 2 - 1);  // blocks
     for (int z = 0; z < kZooms; ++z) {
-        const float* c = w.near.run(w.a_spectra.get() + size_t(z) * kSpectrumBins, db.spectrum->get(), reach);
+        const float* c = w.near.run(w.a_spectra.get() + size_t(z) * kPaddedBins, db.spectrum->get(), reach, kNearPitch);
         float peak = -1e30f;
         int ti = 0, tj = 0;
         for (int sj = -reach; sj <= reach; ++sj)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "outside/dotvane/comparison_scope.h"
 #include "outside/dotvane/n_fiducial_dots.h"
 #include "outside/strivex/n_fiducial_stripe.h"
 
@@ -54,6 +55,7 @@ void compare_extract_sets(const ExtractSet& a, const ExtractSet& b, ComparatorKi
         workers->run(
             total, kPairsPerPiece,
             [&](size_t begin, size_t end) {
+                const fiducial::ComparisonScope unchanged;  // the sets stay as they are while they are compared
                 for (size_t p = begin; p < end; ++p) {
                     const int j = int(p / n_b) + 1, k = int(p % n_b) + 1;
                     if (b.filename(k) == a.filename(j)) continue;
@@ -68,6 +70,9 @@ void compare_extract_sets(const ExtractSet& a, const ExtractSet& b, ComparatorKi
             if (line[p]) write(a.filename(int(p / n_b) + 1), b.filename(int(p % n_b) + 1), *line[p]);
         return;
     }
+    // The sets stay as they are while they are compared (events handled in each_a do
+    // not change them): the comparators' caches check each extract once for the lot.
+    const fiducial::ComparisonScope unchanged;
     for (int j = 1; j <= n_a; ++j) {
         if (each_a) each_a(j, n_a);
         const QString& name_a = a.filename(j);

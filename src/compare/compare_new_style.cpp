@@ -2,6 +2,7 @@
 
 #include "compare/compare_extract_sets.h"
 #include "compare/fill_arrays.h"
+#include "outside/dotvane/comparison_scope.h"
 #include "pattern/compnew_file.h"
 #include "pattern/extract_paths.h"
 
@@ -99,6 +100,9 @@ void NewStyleStep::compare(StepInput& in) {
             unreadable_library.unreadable.push_back(cell);
         }
         const QString batch = QString::number(b);
+        // Neither set changes until the next batch is read: the comparators' caches check
+        // each extract once for both orders (a library extract is B in one, A in the other).
+        const fiducial::ComparisonScope unchanged;
         run.progress.set_caption(n == 1 ? QStringLiteral("compnew of new extract with batch ") + batch +
                                               QStringLiteral(" of library extracts")
                                         : QStringLiteral("compnew of ") + QString::number(n) + side_words +

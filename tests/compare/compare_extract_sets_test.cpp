@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compare/compare_extract_sets.h"
+#include "compare/pair_workers.h"
 #include "support/hand_extract.h"
 
 using namespace tavrin;
@@ -28,9 +29,12 @@ struct Sets : ::testing::Test {
         library.add("L0") = hand_extract(moved_spots(patterns[1], 4, -6), dot_picture(moved_spots(patterns[1], 4, -6)), o);
         library.add("L1") = hand_extract(patterns[2], dot_picture(patterns[2]), o);
     }
-    std::vector<Line> run(const ExtractSet& a, const ExtractSet& b, ComparatorKind kind, PairLineRule rule) {
+    std::vector<Line> run(const ExtractSet& a, const ExtractSet& b, ComparatorKind kind, PairLineRule rule,
+                          PairWorkers* workers = nullptr) {
         std::vector<Line> lines;
-        compare_extract_sets(a, b, kind, rule, [&](const QString& x, const QString& y, double s) { lines.push_back({x, y, s}); });
+        compare_extract_sets(
+            a, b, kind, rule, [&](const QString& x, const QString& y, double s) { lines.push_back({x, y, s}); }, {},
+            workers);
         return lines;
     }
     std::vector<std::vector<HandSpot>> patterns;
@@ -85,6 +89,42 @@ TEST_F(Sets, AFailedPairGetsNoLineAndDoesNotCarryTheLastScore) {
     const auto lines = run(pending, b, ComparatorKind::Stripes, {true, true});
     ASSERT_EQ(lines.size(), 6u);
     for (const auto& l : lines) EXPECT_NE(l.second, "broken");
+}
+
+// The comparators' caches are checked once per set-by-set comparison; the driver refills
+// a library set's slots in place for the next batch, which must be scored afresh in
+// both orders, on one thread and on several.
+TEST_F(Sets, SlotsRefilledInPlaceForTheNextBatchAreScoredAfresh) {
+    PairWorkers four(4);
+    for (PairWorkers* workers : {static_cast<PairWorkers*>(nullptr), &four}) {
+        ExtractSet batch;
+        batch.add("L0") = library.extract(1);
+        batch.add("L1") = library.extract(2);
+        run(pending, batch, ComparatorKind::Stripes, {true, true}, workers);
+        run(batch, pending, ComparatorKind::Stripes, {true, true}, workers);
+        // The next batch: the same slots, the extracts swapped.
+        const Long* const first_slot = batch.extract(1).block_means.data();
+        batch.clear();
+        batch.add("L1") = library.extract(2);
+        batch.add("L0") = library.extract(1);
+        ASSERT_EQ(batch.extract(1).block_means.data(), first_slot);
+        ExtractSet fresh;
+        fresh.add("L1") = library.extract(2);
+        fresh.add("L0") = library.extract(1);
+        for (const bool pending_first : {true, false}) {
+            const auto refilled = pending_first ? run(pending, batch, ComparatorKind::Stripes, {true, true}, workers)
+                                                : run(batch, pending, ComparatorKind::Stripes, {true, true}, workers);
+            const auto expected = pending_first ? run(pending, fresh, ComparatorKind::Stripes, {true, true}, workers)
+                                                : run(fresh, pending, ComparatorKind::Stripes, {true, true}, workers);
+            ASSERT_EQ(refilled.size(), expected.size());
+            for (size_t i = 0; i < refilled.size(); ++i) {
+                EXPECT_EQ(refilled[i].first, expected[i].first);
+                EXPECT_EQ(refilled[i].second, expected[i].second);
+                EXPECT_EQ(refilled[i].score, expected[i].score) << refilled[i].first.toStdString() << " "
+                                                                << refilled[i].second.toStdString();
+            }
+        }
+    }
 }
 
 TEST(ComparatorKindOf, StripesOnlyWithoutAllGreen) {

@@ -2,6 +2,7 @@
 // found, and what cannot be compared gives -1.
 #include <gtest/gtest.h>
 
+#include "outside/dotvane/affine.h"
 #include "outside/dotvane/block_correlation.h"
 #include "outside/dotvane/fiducial_compare.h"
 #include "outside/dotvane/n_fiducial_dots.h"
@@ -143,4 +144,41 @@ TEST(BlockCorrelation, ShiftedPictureCorrelatesUnderItsShiftOnly) {
     // The shift moves part of A off B's grid: those blocks are not compared.
     EXPECT_LT(right.pairs, 4096);
     EXPECT_GT(right.pairs, 3000);
+}
+
+// The overlay of a similarity is scanned four spots at a time where the processor
+// allows, that of a general map one spot at a time; a similarity written as a general
+// map must land every spot on the same cell, with and without types and a bottom map,
+// masked blocks, spots pushed off the grid, and spot counts that leave a remainder.
+TEST(SpotOverlay, FourSpotsAtATimeLandWhereOneAtATimeDoes) {
+    std::mt19937 rng(11);
+    HandExtractOptions o;
+    o.stripes = true;
+    o.masked = {{1, 1, 80, 256}, {200, 120, 256, 200}};
+    const auto spots_a = random_spots(63, rng, 10, true);
+    const auto spots_b = random_spots(70, rng, 10, true);
+    ComparatorExtract a = hand_extract(spots_a, dot_picture(spots_a), o);
+    const ComparatorExtract b = hand_extract(spots_b, dot_picture(spots_b), o);
+    std::uniform_real_distribution<double> shift(-60, 60), turn(-0.3, 0.3), scale(0.8, 1.25);
+    int hits = 0;
+    for (const int count : {int(a.spot_count), 62, 61, 3}) {
+        a.spot_count = count;
+        for (const bool typed : {true, false}) {
+            fiducial::ExtractView va = view(a), vb = view(b);
+            if (typed) va.spot_types = a.spot_types.data(), vb.bot_map = b.bot_map.data();
+            for (int k = 0; k < 40; ++k) {
+                const fiducial::Similarity t{std::polar(scale(rng), turn(rng)), fiducial::Point(shift(rng), shift(rng))};
+                for (const double floor : {-1.0, 40.0}) {
+                    const fiducial::Overlay four = fiducial::spot_overlay(va, vb, t, floor);
+                    const fiducial::Overlay one = fiducial::spot_overlay(va, vb, fiducial::Affine::of(t));
+                    if (!four.complete) continue;  // stopped early: nothing of it is used
+                    EXPECT_EQ(four.hit, one.hit);
+                    EXPECT_EQ(four.total, one.total);
+                    EXPECT_EQ(four.counted, one.counted);
+                    hits += one.hit > 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(hits, 20);  // the maps were read, not only the masks
 }
