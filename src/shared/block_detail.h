@@ -31,60 +31,6 @@ inline F4 load4(const float* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-
-// The passes below, eight cells (two quads) at a time where the processor has AVX: each
-// lane does what the four-lane code does for its cell, in the same order, so the bits
-// are the same. Quads are kept `quads` apart per row; pairs of quads are next to each
-// other, and an odd last quad is left to the four-lane code (the return value: the
-// first quad not done).
-using F8 = float __attribute__((vector_size(32)));
-
-__attribute__((target("avx"))) inline F8 load8(const float* p) {
-    F8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-__attribute__((target("avx"))) inline void store8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
-
-// Along one row: `s` and `w` of quads 0, 1, .. from the padded values and open marks.
-template <int kTaps>
-__attribute__((target("avx"))) inline size_t row_pairs(const float* kernel, const float* value, const float* open,
-                                                       size_t quads, float* s, float* w) {
-    size_t q = 0;
-    for (; q + 1 < quads; q += 2) {
-        F8 a{}, b{};
-        for (int k = 0; k < kTaps; ++k) {
-            const float g = kernel[k];
-            a += g * load8(value + k + 4 * q);
-            b += g * load8(open + k + 4 * q);
-        }
-        store8(s + 4 * q, a);
-        store8(w + 4 * q, b);
-    }
-    return q;
-}
-
-// Down the columns: row r's sums from the rows r + k0 .. r + k1 of the row sums.
-__attribute__((target("avx"))) inline size_t column_pairs(const float* kernel, const float* tmp_s, const float* tmp_w,
-                                                          size_t quads, int r, int k0, int k1, float* s, float* w) {
-    size_t q = 0;
-    for (; q + 1 < quads; q += 2) {
-        F8 a{}, b{};
-        for (int k = k0; k <= k1; ++k) {
-            const float g = kernel[k];
-            a += g * load8(tmp_s + (size_t(r + k) * quads + q) * 4);
-            b += g * load8(tmp_w + (size_t(r + k) * quads + q) * 4);
-        }
-        store8(s + (size_t(r) * quads + q) * 4, a);
-        store8(w + (size_t(r) * quads + q) * 4, b);
-    }
-    return q;
-}
-
-inline bool has_avx() {
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx;
-}
 }  // namespace lanes
 
 // block_detail on four lanes, for any processor.
@@ -108,7 +54,6 @@ inline double block_detail_lanes4(const float* values, const unsigned char* open
     thread_local std::vector<F4> tmp_sum, tmp_weight, sum, weight;
     thread_local std::vector<float> padded_value, padded_open;
     for (std::vector<F4>* grid : {&tmp_sum, &tmp_weight, &sum, &weight}) grid->resize(size_t(rows) * quads);
-    const bool avx = lanes::has_avx();
     padded_value.assign(stride + 2 * kRadius, 0.0f);
     padded_open.assign(stride + 2 * kRadius, 0.0f);
     for (int r = 0; r < rows; ++r) {
@@ -118,12 +63,7 @@ inline double block_detail_lanes4(const float* values, const unsigned char* open
             padded_value[size_t(c) + kRadius] = is_open ? values[row + size_t(c)] : 0.0f;
             padded_open[size_t(c) + kRadius] = is_open ? 1.0f : 0.0f;
         }
-        size_t q = 0;
-        if (avx)
-            q = lanes::row_pairs<2 * kRadius + 1>(kernel.data(), padded_value.data(), padded_open.data(), quads,
-                                                  reinterpret_cast<float*>(tmp_sum.data() + size_t(r) * quads),
-                                                  reinterpret_cast<float*>(tmp_weight.data() + size_t(r) * quads));
-        for (; q < quads; ++q) {
+        for (size_t q = 0; q < quads; ++q) {
             F4 s{}, w{};
             for (int k = 0; k <= 2 * kRadius; ++k) {
                 const float g = kernel[size_t(k)];
@@ -136,12 +76,7 @@ inline double block_detail_lanes4(const float* values, const unsigned char* open
     }
     for (int r = 0; r < rows; ++r) {
         const int k0 = std::max(-kRadius, -r), k1 = std::min(kRadius, rows - 1 - r);
-        size_t q = 0;
-        if (avx)
-            q = lanes::column_pairs(kernel.data() + kRadius, reinterpret_cast<const float*>(tmp_sum.data()),
-                                    reinterpret_cast<const float*>(tmp_weight.data()), quads, r, k0, k1,
-                                    reinterpret_cast<float*>(sum.data()), reinterpret_cast<float*>(weight.data()));
-        for (; q < quads; ++q) {
+        for (size_t q = 0; q < quads; ++q) {
             F4 s{}, w{};
             for (int k = k0; k <= k1; ++k) {
                 const float g = kernel[size_t(k + kRadius)];
