@@ -57,21 +57,26 @@ void DistributionSums::prefetch(const std::vector<QString>& cells) {
     for (size_t k = 0; k < wanted.size(); ++k) by_name_.insert(wanted[k], by_filename_.value(nocase_key(filenames[k]), -1));
 }
 
+namespace {
+// One score more for a role: n + 1, sum + score, sum of squares + score squared.
+void add_score(double& n, double& sum, double& squares, double score) {
+    n += 1;
+    sum += score;
+    squares += score * score;
+}
+}  // namespace
+
 void DistributionSums::add_left(int row, double score) {
     if (row < 0) return;
     Row& r = rows_[size_t(row)];
-    r.sums.ln += 1;
-    r.sums.ls += score;
-    r.sums.lss += score * score;
+    add_score(r.sums.ln, r.sums.ls, r.sums.lss, score);
     r.changed = true;
 }
 
 void DistributionSums::add_right(int row, double score) {
     if (row < 0) return;
     Row& r = rows_[size_t(row)];
-    r.sums.rn += 1;
-    r.sums.rs += score;
-    r.sums.rss += score * score;
+    add_score(r.sums.rn, r.sums.rs, r.sums.rss, score);
     r.changed = true;
 }
 
