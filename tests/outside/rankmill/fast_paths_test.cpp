@@ -65,7 +65,8 @@ TEST(RankmillFastPaths, CandidatesAreInStableOrderOfDistance) {
         return make_key_list(n, loc.data(), desc.data());
     };
     const Neighbourhood near{true, 150, 0.8, 1.0};
-    for (Long scale : {Long(1), Long(7), Long(1) << 22})
+    // 255 << 16 keeps a key's squared norm within 64 bits.
+    for (Long scale : {Long(1), Long(7), Long(1) << 16})
         for (int kinds : {3, 1000}) {
             const KeyList a = list(83, scale, kinds), b = list(97, scale, kinds);
             std::vector<Tentative> plain;
