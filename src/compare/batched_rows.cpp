@@ -7,9 +7,8 @@ namespace tavrin {
 BatchedRows::BatchedRows(const QSqlDatabase& db, const QString& head, int columns, const QString& tail,
                          const char* what)
     : db_(db), head_(head), tail_(tail), columns_(columns), what_(what) {
-    QStringList marks;
-    for (int i = 0; i < columns_; ++i) marks << QStringLiteral("?");
-    row_marks_ = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    marks_.reserve(kRowsPerStatement * columns_);
+    for (int i = 0; i < kRowsPerStatement * columns_; ++i) marks_ << QStringLiteral(":v") + QString::number(i);
     values_.reserve(size_t(kRowsPerStatement * columns_));
 }
 
@@ -24,7 +23,9 @@ BatchedRows BatchedRows::insert_into(const QSqlDatabase& db, const QString& tabl
 QSqlQuery& BatchedRows::statement(int rows) {
     auto make = [&] {
         QStringList all;
-        for (int r = 0; r < rows; ++r) all << row_marks_;
+        for (int r = 0; r < rows; ++r)
+            all << QStringLiteral("(") + marks_.mid(r * columns_, columns_).join(QStringLiteral(", ")) +
+                       QStringLiteral(")");
         return prepare_or_throw(db_, head_ + all.join(QStringLiteral(", ")) + tail_, what_);
     };
     if (rows == kRowsPerStatement) {
@@ -47,7 +48,7 @@ void BatchedRows::flush() {
     if (values_.empty()) return;
     const int rows = int(values_.size()) / columns_;
     QSqlQuery& q = statement(rows);
-    for (int i = 0; i < int(values_.size()); ++i) q.bindValue(i, values_[size_t(i)]);
+    for (int i = 0; i < int(values_.size()); ++i) q.bindValue(marks_[i], values_[size_t(i)]);
     exec_or_throw(q, what_);
     values_.clear();
 }

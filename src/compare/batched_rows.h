@@ -1,7 +1,8 @@
 #pragma once
 // Runs one statement over many rows of values: the rows go into a multi-row VALUES list
-// of up to kRowsPerStatement rows, values bound by position (the statement's text is
-// fixed text of the program, never data). Cuts the per-statement cost of the results
+// of up to kRowsPerStatement rows, values bound by name (the statement's text is fixed
+// text of the program, never data; Qt formats a name for every value bound by position,
+// which costs as much as the binding itself). Cuts the per-statement cost of the results
 // intake, which writes a row per results line and updates a row per extract.
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -17,8 +18,8 @@ class BatchedRows {
 public:
     static constexpr int kRowsPerStatement = 64;
 
-    // The statement is head, then "(?, ...), (?, ...)" with `columns` marks per row,
-    // then tail.
+    // The statement is head, then "(:v0, ...), (:vN, ...)" with `columns` placeholders
+    // per row, then tail.
     BatchedRows(const QSqlDatabase& db, const QString& head, int columns, const QString& tail, const char* what);
 
     // INSERT INTO table (columns) VALUES ...
@@ -35,7 +36,7 @@ private:
 
     QSqlDatabase db_;
     QString head_;
-    QString row_marks_;
+    QStringList marks_;  // ":v0", ":v1", ...: a batch's placeholders in order
     QString tail_;
     int columns_;
     const char* what_;

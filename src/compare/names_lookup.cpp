@@ -1,6 +1,7 @@
 #include "compare/names_lookup.h"
 
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include "compare/compare_queries.h"
 
@@ -15,13 +16,13 @@ void for_rows_named(const QSqlDatabase& db, const QString& select_where, const s
                     const char* what, const std::function<void(const QSqlQuery&)>& row) {
     if (names.empty()) return;
     const size_t chunk = std::min(names.size(), kNamesPerQuery);
-    QString sql = select_where + QStringLiteral(" IN (?");
-    for (size_t k = 1; k < chunk; ++k) sql += QStringLiteral(",?");
-    sql += QLatin1Char(')');
-    QSqlQuery q = prepare_or_throw(db, sql, what);
+    // Bound by name: Qt formats a name for every value bound by position.
+    QStringList marks;
+    for (size_t k = 0; k < chunk; ++k) marks << QStringLiteral(":n") + QString::number(k);
+    QSqlQuery q = prepare_or_throw(db, select_where + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), what);
     for (size_t begin = 0; begin < names.size(); begin += chunk) {
         const size_t end = std::min(names.size(), begin + chunk);
-        for (size_t k = 0; k < chunk; ++k) q.bindValue(int(k), names[std::min(begin + k, end - 1)]);
+        for (size_t k = 0; k < chunk; ++k) q.bindValue(marks[qsizetype(k)], names[std::min(begin + k, end - 1)]);
         exec_or_throw(q, what);
         while (q.next()) row(q);
         q.finish();
