@@ -6,7 +6,11 @@
 // sums and score models that standardising reads).
 //
 //   compare_library_bench [--library N,N...] [--kinds stripes,dots] [--threads N,N...]
-//                         [--batch 200x1000] [--drivers new,old,keys] [--folder DIR]
+//                         [--batch 200x1000] [--drivers new,old,keys] [--folder DIR] [--rounds N]
+//
+// With --rounds N (N > 1) the steady runs are repeated in N rounds of every driver in
+// turn, and each figure is the median of the rounds, with the best after "best": a
+// shared or virtual machine moves single runs by a quarter.
 //
 // The library holds 40 distinct sightings (20 animals, two each) under many names, so
 // every pair costs what a real pair costs. Files are made once per kind in a temporary
@@ -19,7 +23,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <thread>
 #include "compare/compare_new_style.h"
 #include "compare/compare_old_style.h"
@@ -169,6 +175,7 @@ int main(int argc, char** argv) {
     QStringList drivers{"new", "old", "keys"};
     QList<int> thread_counts{1, 0};
     int batch_pending = 200, batch_library = 1000;
+    int rounds = 1;
     QString folder;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -181,6 +188,7 @@ int main(int argc, char** argv) {
             batch_pending = b.value(0).toInt();
             batch_library = b.value(1).toInt();
         } else if (args[i] == "--folder") folder = args[i + 1];
+        else if (args[i] == "--rounds") rounds = std::max(1, args[i + 1].toInt());
     }
     const int cores = int(std::thread::hardware_concurrency());
     std::printf("cores: %d (threads 0 = all)\n", cores);
@@ -204,17 +212,33 @@ int main(int argc, char** argv) {
             Project p;
             make_project(p, dir.path(), files, pending, library);
             for (int threads : thread_counts) {
-                double total = 0;
-                QString line;
-                for (const QString& which : drivers) {
-                    // First run reads cold copies (none yet), second the warm ones.
-                    const double first = time_driver(p, kind, which, threads);
-                    const double again = time_driver(p, kind, which, threads);
-                    total += again;
-                    line += QStringLiteral("  %1 %2 s (first run %3 s)").arg(which).arg(again, 0, 'f', 2).arg(first, 0, 'f', 2);
+                // First runs read cold copies (none yet), the rounds after them warm ones.
+                std::vector<double> first;
+                for (const QString& which : drivers) first.push_back(time_driver(p, kind, which, threads));
+                std::vector<std::vector<double>> again(size_t(drivers.size()));
+                std::vector<double> totals;
+                for (int r = 0; r < rounds; ++r) {
+                    double total = 0;
+                    for (qsizetype d = 0; d < drivers.size(); ++d) {
+                        again[size_t(d)].push_back(time_driver(p, kind, drivers[d], threads));
+                        total += again[size_t(d)].back();
+                    }
+                    totals.push_back(total);
                 }
-                std::printf("%s, %d pending x %d library, threads %d:%s  -> together %.2f s\n", qPrintable(kind_name),
-                            pending, library, threads == 0 ? cores : threads, qPrintable(line), total);
+                auto figure = [&](std::vector<double> v) {
+                    std::sort(v.begin(), v.end());
+                    const double median = v[v.size() / 2];
+                    return rounds == 1 ? QStringLiteral("%1 s").arg(median, 0, 'f', 2)
+                                       : QStringLiteral("%1 s (best %2)").arg(median, 0, 'f', 2).arg(v.front(), 0, 'f', 2);
+                };
+                QString line;
+                for (qsizetype d = 0; d < drivers.size(); ++d)
+                    line += QStringLiteral("  %1 %2 (first run %3 s)")
+                                .arg(drivers[d], figure(again[size_t(d)]))
+                                .arg(first[size_t(d)], 0, 'f', 2);
+                std::printf("%s, %d pending x %d library, threads %d:%s  -> together %s%s\n", qPrintable(kind_name),
+                            pending, library, threads == 0 ? cores : threads, qPrintable(line),
+                            qPrintable(figure(totals)), rounds == 1 ? "" : qPrintable(QStringLiteral(", %1 rounds").arg(rounds)));
                 std::fflush(stdout);
             }
         };
