@@ -205,7 +205,17 @@ double mean_free_blocks(const Long* means, float* out) {
     }
     const double mean = double(sum) / n;
     const float m = float(mean);
-    for (int k = 0; k < kBlockMeans; ++k) out[k] = float(open(means[k])) * (float(means[k]) - m);
+    // out[k] = float(open) * (float(means[k]) - m), four at a time (SSE2, which every
+    // x86-64 has): the same operations on each value, so the same bits.
+    static_assert(kBlockMeans % 4 == 0);
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);  // unsigned order as signed order
+    const __m128i limit = _mm_set1_epi32(kMaskedBlock ^ INT32_MIN);
+    const __m128 one = _mm_set1_ps(1.0f), vm = _mm_set1_ps(m);
+    for (int k = 0; k < kBlockMeans; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(means + k));
+        const __m128 is_open = _mm_and_ps(_mm_castsi128_ps(_mm_cmplt_epi32(_mm_xor_si128(v, bias), limit)), one);
+        _mm_storeu_ps(out + k, _mm_mul_ps(is_open, _mm_sub_ps(_mm_cvtepi32_ps(v), vm)));
+    }
     return std::max(0.0, double(sum2) - mean * double(sum));
 }
 
