@@ -138,8 +138,14 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
     Detail& db = cached_detail(b.block_means);
     if (db.spectrum_serial != db.serial) {
         if (!db.spectrum) db.spectrum = std::make_unique<FftwArray<fftwf_complex>>(kSpectrumBins);
-        std::copy(db.value.begin(), db.value.end(), w.real.get());
-        fftwf_execute_dft_r2c(spectrum_plans().forward, w.real.get(), db.spectrum->get());
+        // The plan keeps its input; it reads the detail in place where that is aligned as
+        // the plan's own arrays (the same plan on the same values, the same bits).
+        float* in = db.value.data();
+        if (fftwf_alignment_of(in) != fftwf_alignment_of(w.real.get())) {
+            std::copy(db.value.begin(), db.value.end(), w.real.get());
+            in = w.real.get();
+        }
+        fftwf_execute_dft_r2c(spectrum_plans().forward, in, db.spectrum->get());
         db.spectrum_serial = db.serial;
     }
     if (da.flat || db.flat) return best;
