@@ -69,18 +69,27 @@ double sum_of_squares_plain(const float* f) {
     return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
 }
 
-__attribute__((target("avx"))) double sum_of_squares_avx(const float* f) {
-    __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
-    for (int j = 0; j < kN; ++j, f += kPaddedFloats)
+// All the zooms' sums in one pass: each sum adds its terms in the same order as the
+// plain path, and the zooms' sums, independent of each other, do not wait on each other.
+__attribute__((target("avx"))) void sums_of_squares_avx(const float* spectra, double* sums) {
+    __m256d lo[kZooms], hi[kZooms];
+    for (int z = 0; z < kZooms; ++z) lo[z] = hi[z] = _mm256_setzero_pd();
+    for (int j = 0; j < kN; ++j)
         for (int k = 0; k < kPaddedFloats; k += 8) {
-            const __m256d a = _mm256_cvtps_pd(_mm_load_ps(f + k)), b = _mm256_cvtps_pd(_mm_load_ps(f + k + 4));
-            lo = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_load_pd(&kNormWeights.w[size_t(k)]), _mm256_mul_pd(a, a)));
-            hi = _mm256_add_pd(hi, _mm256_mul_pd(_mm256_load_pd(&kNormWeights.w[size_t(k + 4)]), _mm256_mul_pd(b, b)));
+            const __m256d w_lo = _mm256_load_pd(&kNormWeights.w[size_t(k)]), w_hi = _mm256_load_pd(&kNormWeights.w[size_t(k + 4)]);
+            for (int z = 0; z < kZooms; ++z) {
+                const float* f = spectra + size_t(z) * 2 * kPaddedBins + size_t(j) * kPaddedFloats + size_t(k);
+                const __m256d a = _mm256_cvtps_pd(_mm_load_ps(f)), b = _mm256_cvtps_pd(_mm_load_ps(f + 4));
+                lo[z] = _mm256_add_pd(lo[z], _mm256_mul_pd(w_lo, _mm256_mul_pd(a, a)));
+                hi[z] = _mm256_add_pd(hi[z], _mm256_mul_pd(w_hi, _mm256_mul_pd(b, b)));
+            }
         }
-    alignas(32) std::array<double, 8> acc;
-    _mm256_store_pd(acc.data(), lo);
-    _mm256_store_pd(acc.data() + 4, hi);
-    return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+    for (int z = 0; z < kZooms; ++z) {
+        alignas(32) std::array<double, 8> acc;
+        _mm256_store_pd(acc.data(), lo[z]);
+        _mm256_store_pd(acc.data() + 4, hi[z]);
+        sums[z] = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+    }
 }
 
 // The spectra of A's detail under the zooms across the body, out(i, j) = in(i, c + (j - c)
@@ -116,9 +125,13 @@ void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_com
             for (int k = 0; k < 2 * kSpectrumRows; ++k) mixed[k] = (1 - fj) * p[k] + fj * q[k];
         }
         fftwf_execute_dft(plans.across_forward, out, out);
-        const double ss = avx ? sum_of_squares_avx(out[0]) : sum_of_squares_plain(out[0]);
-        norms[z] = std::sqrt(ss / kBlockMeans);
     }
+    std::array<double, kZooms> ss;
+    if (avx)
+        sums_of_squares_avx(spectra[0], ss.data());
+    else
+        for (int z = 0; z < kZooms; ++z) ss[size_t(z)] = sum_of_squares_plain(spectra[size_t(z) * kPaddedBins]);
+    for (int z = 0; z < kZooms; ++z) norms[z] = std::sqrt(ss[size_t(z)] / kBlockMeans);
 }
 
 }  // namespace
