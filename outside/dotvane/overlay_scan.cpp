@@ -65,7 +65,7 @@ bool has_avx2() {
 
 // Where four spots from i land (bit l for spot i + l): `land` in four lanes, the same
 // arithmetic in the same order (no fused multiply-adds), so the same cells.
-__attribute__((target("avx2"))) unsigned land4(const ExtractView& a, const ExtractView& b, const Similarity& t, int i,
+__attribute__((target("avx2"))) inline unsigned land4(const ExtractView& a, const ExtractView& b, const Similarity& t, int i,
                                                unsigned& hits) {
     static_assert(sizeof(Long) == 4 && kGridCentre.real() == kGridCentre.imag());
     const __m256d centre = _mm256_set1_pd(kGridCentre.real());
@@ -118,8 +118,9 @@ __attribute__((target("avx2"))) unsigned land4(const ExtractView& a, const Extra
 // and their weights added four at a time. Weights are whole numbers, so every sum is
 // exact whatever the order of adding, and hit + remaining never grows: it falls below
 // the floor within four spots exactly when it is below after them, and only then are
-// the four added one by one, to stop where the plain scan stops.
-Overlay scan_avx2(const ExtractView& a, const ExtractView& b, const Similarity& t, double all_weight, double floor) {
+// the four added one by one, to stop where the plain scan stops. Built for AVX2 as a
+// whole, so that land4 is inlined (no fused multiply-adds either way).
+__attribute__((target("avx2"))) Overlay scan_avx2(const ExtractView& a, const ExtractView& b, const Similarity& t, double all_weight, double floor) {
     Overlay o;
     double remaining = all_weight;
     int i = 0;

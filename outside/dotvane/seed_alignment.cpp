@@ -213,11 +213,16 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
     // when a mask hides that one in B).
     for (int p = 0; p < n_pairs; ++p) {
         const int v0 = pairs[size_t(p)][0], v1 = pairs[size_t(p)][1];
-        // Third vertices may miss by a few cells plus a little for each cell of distance.
-        const double span = distance(pa[size_t(v1)], pa[size_t(v0)]);
-        std::array<double, kSeedSlots> tolerance{};
-        for (int v = 0; v < n_vertices; ++v)
-            tolerance[size_t(v)] = limits.vertex_tolerance + 0.04 * std::max(span, distance(pa[size_t(v)], pa[size_t(v0)]));
+        // Third vertices may miss by a few cells plus a little for each cell of distance;
+        // worked out when the pair first proposes a transform (most pairs never do).
+        std::array<double, kSeedSlots> tolerance;
+        bool tolerance_made = false;
+        const auto make_tolerance = [&] {
+            const double span = distance(pa[size_t(v1)], pa[size_t(v0)]);
+            for (int v = 0; v < n_vertices; ++v)
+                tolerance[size_t(v)] = limits.vertex_tolerance + 0.04 * std::max(span, distance(pa[size_t(v)], pa[size_t(v0)]));
+            tolerance_made = true;
+        };
         const Point da = pa[size_t(v1)] - pa[size_t(v0)];
         const ScaleAndTurnWindow window(da, bounds);
         run.count = n_near[size_t(v1)];
@@ -235,6 +240,7 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
                 if (q1 == q0) continue;
                 const Similarity two = similarity_from_pairs(pa[size_t(v0)], pa[size_t(v1)], b0, b1);
                 if (!bounds.admit(two)) continue;
+                if (!tolerance_made) make_tolerance();
                 from[0] = pa[size_t(v0)], to[0] = b0, from[1] = pa[size_t(v1)], to[1] = b1;
                 int n = 2;
                 for (int v = 0; v < n_vertices; ++v) {
