@@ -29,7 +29,42 @@ __attribute__((target("avx"))) SpotBits may_admit_avx(const ScaleAndTurnWindow& 
     return bits;
 }
 
+// Four distances at a time, each as std::norm takes it; the spots within reach are
+// appended without a branch (about half are, in no order a branch could learn).
+__attribute__((target("avx"))) int spots_within_avx(const SpotRun& spots, Point centre, double reach, std::uint8_t* list) {
+    const __m256d r0 = _mm256_set1_pd(centre.real()), c0 = _mm256_set1_pd(centre.imag());
+    const __m256d limit = _mm256_set1_pd(reach * reach);
+    int n = 0;
+    int q = 0;
+    for (; q + 4 <= spots.count; q += 4) {
+        const __m256d dr = _mm256_sub_pd(_mm256_load_pd(spots.rows.data() + q), r0);
+        const __m256d dc = _mm256_sub_pd(_mm256_load_pd(spots.cols.data() + q), c0);
+        const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dr, dr), _mm256_mul_pd(dc, dc));
+        const unsigned m = unsigned(_mm256_movemask_pd(_mm256_cmp_pd(d2, limit, _CMP_LE_OQ)));
+        for (int l = 0; l < 4; ++l) {
+            list[n] = std::uint8_t(q + l);
+            n += int((m >> l) & 1u);
+        }
+    }
+    for (; q < spots.count; ++q) {
+        list[n] = std::uint8_t(q);
+        n += int(std::norm(Point(spots.rows[size_t(q)], spots.cols[size_t(q)]) - centre) <= reach * reach);
+    }
+    return n;
+}
+
 }  // namespace
+
+int spots_within(const SpotRun& spots, Point centre, double reach, std::uint8_t* list) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) return spots_within_avx(spots, centre, reach, list);
+    int n = 0;
+    for (int q = 0; q < spots.count; ++q) {
+        list[n] = std::uint8_t(q);
+        n += int(std::norm(Point(spots.rows[size_t(q)], spots.cols[size_t(q)]) - centre) <= reach * reach);
+    }
+    return n;
+}
 
 SpotBits ScaleAndTurnWindow::may_admit(Point b0, const SpotRun& run) const {
     static const bool avx = __builtin_cpu_supports("avx");

@@ -25,10 +25,14 @@ struct Bounds {
     double min_s2, max_s2, tan_angle, max_d2;
 };
 
-// B spots as runs of rows and columns, padded so that four can be read at once.
+// B spots as runs of rows and columns, padded so that four can be read at once. Filled
+// by the caller up to `count`, then padded (not zeroed as a whole: made per comparison).
 struct SpotRun {
-    alignas(32) std::array<double, kSpotSlots + 4> rows{}, cols{};
+    alignas(32) std::array<double, kSpotSlots + 4> rows, cols;
     int count = 0;
+    void pad() {
+        for (int j = count; j < count + 4; ++j) rows[size_t(j)] = cols[size_t(j)] = 0;
+    }
 };
 // One bit per spot of a run, spot j at bit j % 64 of word j / 64.
 using SpotBits = std::array<std::uint64_t, (kSpotSlots + 63) / 64>;
@@ -41,6 +45,10 @@ inline int next_bit(const SpotBits& bits, int from) {
     }
     return int(64 * bits.size());
 }
+
+// The spots of a run within `reach` of `centre` (squared distance at most reach * reach),
+// written to `list` in their order; returns how many.
+int spots_within(const SpotRun& spots, Point centre, double reach, std::uint8_t* list);
 
 // Most pairs of B spots near two seed vertices lie at the wrong distance or in the
 // wrong direction for any transform within the limits. Spot and vertex positions are

@@ -192,19 +192,17 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
     std::array<std::array<std::uint8_t, kSpotSlots>, kSeedSlots> near;  // only the first n_near are read
     std::array<int, kSeedSlots> n_near{};
     std::array<Point, kSpotSlots> b_points;
-    for (int q = 0; q < b.spot_count; ++q) b_points[size_t(q)] = spot_point(b, q);
+    SpotRun all_b;
+    all_b.count = b.spot_count;
+    for (int q = 0; q < b.spot_count; ++q) {
+        b_points[size_t(q)] = spot_point(b, q);
+        all_b.rows[size_t(q)] = b_points[size_t(q)].real(), all_b.cols[size_t(q)] = b_points[size_t(q)].imag();
+    }
+    all_b.pad();
     for (int v = 0; v < n_vertices; ++v) {
         pa[size_t(v)] = spot_point(a, vertex[size_t(v)]);
         const double reach = limits.max_shift + m_change * distance(pa[size_t(v)], kGridCentre) + limits.vertex_tolerance;
-        // Every spot is written and the count moves on only for those within reach: about
-        // half are, in no order a branch could learn.
-        std::uint8_t* list = near[size_t(v)].data();
-        int n = 0;
-        for (int q = 0; q < b.spot_count; ++q) {
-            list[n] = std::uint8_t(q);
-            n += int(std::norm(b_points[size_t(q)] - pa[size_t(v)]) <= reach * reach);
-        }
-        n_near[size_t(v)] = n;
+        n_near[size_t(v)] = spots_within(all_b, pa[size_t(v)], reach, near[size_t(v)].data());
     }
     std::array<Point, kSeedSlots> from, to;
     SpotRun run;  // B spots near the pair's second vertex
@@ -230,6 +228,7 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
             const Point p1 = b_points[size_t(near[size_t(v1)][size_t(j)])];
             run.rows[size_t(j)] = p1.real(), run.cols[size_t(j)] = p1.imag();
         }
+        run.pad();
         for (int i = 0; i < n_near[size_t(v0)]; ++i) {
             const int q0 = near[size_t(v0)][size_t(i)];
             const Point b0 = b_points[size_t(q0)];
