@@ -189,16 +189,34 @@ const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* 
     return out_.get();
 }
 
-double mean_free_blocks(const Long* means, float* out) {
-    // Means are bytes: 4,096 squares fit a 32-bit sum. Branch-free loops, so that the
-    // compiler can use the vector unit.
+namespace {
+
+// Sums of the open means, of their squares, and their count. Means are bytes: 4,096
+// squares fit a 32-bit sum. A branch-free loop, so that the compiler can use the vector
+// unit; whole numbers, the same sums in any order.
+struct OpenSums {
     std::int32_t sum = 0, sum2 = 0, n = 0;
+};
+__attribute__((always_inline)) inline OpenSums open_sums_loop(const Long* means) {
+    OpenSums s;
     for (int k = 0; k < kBlockMeans; ++k) {
         const std::int32_t v = open(means[k]) ? means[k] : 0;
-        sum += v;
-        sum2 += v * v;
-        n += open(means[k]);
+        s.sum += v;
+        s.sum2 += v * v;
+        s.n += open(means[k]);
     }
+    return s;
+}
+OpenSums open_sums_plain(const Long* means) { return open_sums_loop(means); }
+// Eight lanes and a 32-bit multiply where AVX2 is there.
+__attribute__((target("avx2"))) OpenSums open_sums_avx2(const Long* means) { return open_sums_loop(means); }
+
+}  // namespace
+
+double mean_free_blocks(const Long* means, float* out) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const OpenSums s = avx2 ? open_sums_avx2(means) : open_sums_plain(means);
+    const std::int32_t sum = s.sum, sum2 = s.sum2, n = s.n;
     if (n == 0) {
         std::fill(out, out + kBlockMeans, 0.0f);
         return 0;

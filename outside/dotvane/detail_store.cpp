@@ -65,15 +65,24 @@ public:
     DetailCache() : slots_(size_t(kSlots)) {}
 
     Detail& get(const Long* means) {
-        const auto found = slot_of_.find(means);
-        if (found != slot_of_.end()) {
-            Detail& d = *slots_[size_t(found->second)];
+        // A comparison asks for A's and B's details in turn, several times: the two slots
+        // handed out last are looked at before the map (a slot's owner is the key the map
+        // holds for it).
+        int s = -1;
+        if (last_ >= 0 && owner_[size_t(last_)] == means)
+            s = last_;
+        else if (before_last_ >= 0 && owner_[size_t(before_last_)] == means)
+            s = before_last_;
+        else if (const auto found = slot_of_.find(means); found != slot_of_.end())
+            s = found->second;
+        if (s >= 0) {
+            Detail& d = *slots_[size_t(s)];
             if (needs_check(d.checked) && std::memcmp(d.means.data(), means, sizeof(Long) * kBlockMeans) != 0)
                 make_detail(means, d);
-            last_ = found->second;
+            use(s);
             return d;
         }
-        int s = next_;
+        s = next_;
         next_ = (next_ + 1) % kSlots;
         if (s == last_) {
             s = next_;
@@ -85,16 +94,21 @@ public:
         if (!slots_[size_t(s)]) slots_[size_t(s)] = std::make_unique<Detail>();
         make_detail(means, *slots_[size_t(s)]);
         slots_[size_t(s)]->checked = ComparisonScope::current();
-        last_ = s;
+        use(s);
         return *slots_[size_t(s)];
     }
 
 private:
+    void use(int s) {
+        if (s != last_) before_last_ = last_, last_ = s;
+    }
+
     std::vector<std::unique_ptr<Detail>> slots_;
     std::array<const Long*, kSlots> owner_{};
     std::unordered_map<const Long*, int> slot_of_;
     int next_ = 0;
     int last_ = -1;
+    int before_last_ = -1;
 };
 
 }  // namespace
