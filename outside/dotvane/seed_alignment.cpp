@@ -2,6 +2,7 @@
 
 #include "outside/dotvane/overlay_scan.h"
 #include "outside/dotvane/proposal_window.h"
+#include "outside/dotvane/shift_votes.h"
 #include "outside/dotvane/spot_buckets.h"
 
 #include <algorithm>
@@ -263,48 +264,11 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
             }
         }
     }
-    // Shift vote: each pair of an A seed vertex and a B spot within reach votes for the
-    // shift between them. Where masks or a poorly repeating pattern (stripe ends and
-    // forks) leave few whole triangles, the vertices that did repeat still agree on
-    // the shift; the polish then finds the rotation and scale.
-    constexpr double kBin = 4;
-    constexpr int kHalf = 7;  // bins each side of no shift: up to 28 cells
-    std::array<std::array<float, 2 * kHalf + 1>, 2 * kHalf + 1> votes{};
-    std::array<std::array<Point, 2 * kHalf + 1>, 2 * kHalf + 1> sums{};
-    for (int v = 0; v < n_vertices; ++v)
-        for (int k = 0; k < n_near[size_t(v)]; ++k) {
-            const Point shift = spot_point(b, near[size_t(v)][size_t(k)]) - pa[size_t(v)];
-            const int r = nearest_cell(shift.real() / kBin) + kHalf, c = nearest_cell(shift.imag() / kBin) + kHalf;
-            if (r < 0 || c < 0 || r > 2 * kHalf || c > 2 * kHalf) continue;
-            votes[size_t(r)][size_t(c)] += 1;
-            sums[size_t(r)][size_t(c)] += shift;
-        }
-    // The two strongest shifts (3 by 3 bins each), at least three votes.
+    // The strongest shifts that the seed vertices vote for.
+    ShiftVotes votes(b, n_vertices, pa.data(), near.data(), n_near.data());
     for (int round = 0; round < kShiftCandidates; ++round) {
-        float top = 2.5f;
-        int tr = -1, tc = -1;
-        // The 3 by 3 sums as sums of three across, three down: votes are whole numbers,
-        // exact in any order.
-        std::array<std::array<float, 2 * kHalf + 1>, 2 * kHalf + 1> across{};
-        for (int r = 0; r <= 2 * kHalf; ++r)
-            for (int c = 1; c < 2 * kHalf; ++c)
-                across[size_t(r)][size_t(c)] = votes[size_t(r)][size_t(c - 1)] + votes[size_t(r)][size_t(c)] + votes[size_t(r)][size_t(c + 1)];
-        for (int r = 1; r < 2 * kHalf; ++r)
-            for (int c = 1; c < 2 * kHalf; ++c) {
-                const float v = across[size_t(r - 1)][size_t(c)] + across[size_t(r)][size_t(c)] + across[size_t(r + 1)][size_t(c)];
-                if (v > top) top = v, tr = r, tc = c;
-            }
-        if (tr < 0) break;
-        Point sum{0, 0};
-        float n = 0;
-        for (int i = -1; i <= 1; ++i)
-            for (int j = -1; j <= 1; ++j) {
-                sum += sums[size_t(tr + i)][size_t(tc + j)];
-                n += votes[size_t(tr + i)][size_t(tc + j)];
-                votes[size_t(tr + i)][size_t(tc + j)] = 0;
-            }
         Similarity shift;
-        shift.d = sum / double(n);
+        if (!votes.next(shift.d)) break;
         if (!bounds.admit(shift)) continue;
         // Kept whatever its overlay: the overlay is what may have misled the others.
         const Overlay o = scan_overlay(a, b, shift, all_weight, -1);
