@@ -100,6 +100,33 @@ __attribute__((target("avx"))) void sums_of_squares_avx(const float* spectra, do
 // squares (Parseval) goes to `norms`.
 static_assert(kRowZooms.size() == 1 && kRowZooms[0] == 1.0, "zoomed_spectra zooms across the body only");
 
+// One zoom's columns mixed from the columns' transforms `rows` into `out` (padded rows).
+__attribute__((always_inline)) inline void mix_columns_loop(const fftwf_complex* rows, double col_zoom,
+                                                            fftwf_complex* out) {
+    for (int j = 0; j < kN; ++j) {
+        fftwf_complex* o = out + size_t(j) * kNearPitch;
+        const double sj = kCentre + (j - kCentre) / col_zoom;
+        if (!(sj >= 0 && sj < kN - 1)) {
+            std::fill(o[0], o[0] + 2 * kSpectrumRows, 0.0f);
+            continue;
+        }
+        const int j0 = int(sj);
+        const float fj = float(sj - j0);
+        // A column's bins as one run of floats (real, imaginary, real, ...).
+        const float* p = rows[size_t(j0) * kSpectrumRows];
+        const float* q = rows[size_t(j0 + 1) * kSpectrumRows];
+        float* mixed = o[0];
+        for (int k = 0; k < 2 * kSpectrumRows; ++k) mixed[k] = (1 - fj) * p[k] + fj * q[k];
+    }
+}
+void mix_columns_plain(const fftwf_complex* rows, double col_zoom, fftwf_complex* out) {
+    mix_columns_loop(rows, col_zoom, out);
+}
+// Eight floats at a time where AVX is there: the same products and sums (no FMA).
+__attribute__((target("avx"))) void mix_columns_avx(const fftwf_complex* rows, double col_zoom, fftwf_complex* out) {
+    mix_columns_loop(rows, col_zoom, out);
+}
+
 void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_complex* spectra, double* norms) {
     const SpectrumPlans& plans = spectrum_plans();
     static const bool avx = __builtin_cpu_supports("avx");
@@ -109,21 +136,7 @@ void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_com
     for (int z = 0; z < kZooms; ++z) {
         const double col_zoom = kColZooms[size_t(z) % kColZooms.size()];
         fftwf_complex* out = spectra + size_t(z) * kPaddedBins;
-        for (int j = 0; j < kN; ++j) {
-            fftwf_complex* o = out + size_t(j) * kNearPitch;
-            const double sj = kCentre + (j - kCentre) / col_zoom;
-            if (!(sj >= 0 && sj < kN - 1)) {
-                std::fill(o[0], o[0] + 2 * kSpectrumRows, 0.0f);
-                continue;
-            }
-            const int j0 = int(sj);
-            const float fj = float(sj - j0);
-            // A column's bins as one run of floats (real, imaginary, real, ...).
-            const float* p = rows[size_t(j0) * kSpectrumRows];
-            const float* q = rows[size_t(j0 + 1) * kSpectrumRows];
-            float* mixed = o[0];
-            for (int k = 0; k < 2 * kSpectrumRows; ++k) mixed[k] = (1 - fj) * p[k] + fj * q[k];
-        }
+        (avx ? mix_columns_avx : mix_columns_plain)(rows, col_zoom, out);
         fftwf_execute_dft(plans.across_forward, out, out);
     }
     std::array<double, kZooms> ss;
