@@ -107,9 +107,6 @@ FiducialScores compare_fiducial(const ExtractView& a, const ExtractView& b, cons
         cached_detail(b.block_means);
         sweep(b.top_map, kMapLongs);
         if (b.bot_map) sweep(b.bot_map, kMapLongs);
-        // A's means too: A's spectrum and detail are kept from before, so nothing else
-        // reads them before the block correlations jump about in them.
-        sweep(a.block_means, kBlockMeans);
     }
     const Alignments proposals = propose_alignments(a, b, limits);
     s.alignment.proposals = proposals.proposals;
