@@ -76,13 +76,14 @@ __attribute__((target("avx2"))) inline __m256i evens(const int* p) {
 
 // Eight steps at a time of the loop in block_correlation (AVX2: B's four neighbours
 // gathered, the bilinear mean in 32 bits, the squares and products in 64). Positions
-// are in range for every step from k to k_hi, so they fit 32 bits. Returns the first
-// step left for the plain loop.
+// are in range for every step from k to k_hi, so they fit 32 bits. The last group may
+// be partial: its lanes past k_hi read lane 0's blocks (and A's column not at all) and
+// count nothing; the sums are integers, exact in any order. Returns k_hi + 1.
 __attribute__((target("avx2"))) int add_run_avx2(const Long* a_col, const Long* bm, int stride, int k, int k_hi,
                                                  std::int64_t pr, std::int64_t pc, std::int64_t di_r,
                                                  std::int64_t di_c, Sums8& out) {
     static_assert(sizeof(Long) == 4);
-    if (k_hi - k + 1 < 8) return k;
+    if (k > k_hi) return k;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i vr = _mm256_add_epi32(_mm256_set1_epi32(int(pr)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(di_r))));
     __m256i vc = _mm256_add_epi32(_mm256_set1_epi32(int(pc)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(di_c))));
@@ -95,21 +96,17 @@ __attribute__((target("avx2"))) int add_run_avx2(const Long* a_col, const Long* 
     const int* a_ints = reinterpret_cast<const int*>(a_col);
     __m256i sx = _mm256_setzero_si256(), sxx = sx, n = sx;
     __m256i sy = sx, syy = sx, sxy = sx;  // four 64-bit sums each
-    for (; k + 7 <= k_hi; k += 8) {
-        const __m256i a0 = _mm256_srai_epi32(vr, kFrac), b0 = _mm256_srai_epi32(vc, kFrac);
+    // One group of eight steps; `x` A's values, `valid` the lanes that count.
+    const auto group = [&](__m256i x, __m256i at, __m256i valid) __attribute__((target("avx2"))) {
         const __m256i wa = _mm256_and_si256(_mm256_srai_epi32(vr, kFrac - 8), c255);
         const __m256i wb = _mm256_and_si256(_mm256_srai_epi32(vc, kFrac - 8), c255);
-        const __m256i at = _mm256_add_epi32(_mm256_add_epi32(a0, _mm256_slli_epi32(b0, 6)), base);
         // B's neighbours two at a time: a block and the one below it are next to each other.
         __m256i v00, v10, v01, v11;
         gather_pairs(b_ints, at, v00, v10);
         gather_pairs(b_ints + kBlockSide, at, v01, v11);
-        const __m256i x = stride == 1   ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a_ints + k))
-                          : stride == 2 ? evens(a_ints + 2 * k)
-                                        : _mm256_i32gather_epi32(a_ints, a_index, 4);
         // All five open: the largest, as unsigned, is at most 254.
         const __m256i top = _mm256_max_epu32(_mm256_max_epu32(_mm256_max_epu32(x, v00), _mm256_max_epu32(v10, v01)), v11);
-        const __m256i counts = _mm256_cmpeq_epi32(_mm256_max_epu32(top, c254), c254);
+        const __m256i counts = _mm256_and_si256(valid, _mm256_cmpeq_epi32(_mm256_max_epu32(top, c254), c254));
         const __m256i ra = _mm256_sub_epi32(c256, wa), rb = _mm256_sub_epi32(c256, wb);
         const __m256i left = _mm256_add_epi32(_mm256_mullo_epi32(rb, v00), _mm256_mullo_epi32(wb, v01));
         const __m256i right = _mm256_add_epi32(_mm256_mullo_epi32(rb, v10), _mm256_mullo_epi32(wb, v11));
@@ -124,9 +121,28 @@ __attribute__((target("avx2"))) int add_run_avx2(const Long* a_col, const Long* 
         sy = _mm256_add_epi64(sy, _mm256_add_epi64(_mm256_and_si256(y, low32), y_odd));
         syy = _mm256_add_epi64(syy, _mm256_add_epi64(_mm256_mul_epu32(y, y), _mm256_mul_epu32(y_odd, y_odd)));
         sxy = _mm256_add_epi64(sxy, _mm256_add_epi64(_mm256_mul_epu32(xv, y), _mm256_mul_epu32(x_odd, y_odd)));
+    };
+    const auto block_at = [&]() __attribute__((target("avx2"))) {
+        const __m256i a0 = _mm256_srai_epi32(vr, kFrac), b0 = _mm256_srai_epi32(vc, kFrac);
+        return _mm256_add_epi32(_mm256_add_epi32(a0, _mm256_slli_epi32(b0, 6)), base);
+    };
+    const __m256i all = _mm256_set1_epi32(-1);
+    for (; k + 7 <= k_hi; k += 8) {
+        const __m256i x = stride == 1   ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a_ints + k))
+                          : stride == 2 ? evens(a_ints + 2 * k)
+                                        : _mm256_i32gather_epi32(a_ints, a_index, 4);
+        group(x, block_at(), all);
         vr = _mm256_add_epi32(vr, step_r);
         vc = _mm256_add_epi32(vc, step_c);
         a_index = _mm256_add_epi32(a_index, a_step);
+    }
+    if (k <= k_hi) {
+        const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(k_hi - k + 1), lane);
+        const __m256i at = block_at();
+        const __m256i first = _mm256_permutevar8x32_epi32(at, _mm256_setzero_si256());
+        const __m256i x = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), a_ints, a_index, valid, 4);
+        group(x, _mm256_blendv_epi8(first, at, valid), valid);
+        k = k_hi + 1;
     }
     alignas(32) std::int32_t i32[3][8];
     alignas(32) std::int64_t i64[3][4];

@@ -54,20 +54,40 @@ const SpectrumPlans& spectrum_plans() {
 
 namespace {
 
-// conj(a[k]) b[k] for k = 0, 1, .. four at a time, as the plain loop computes them:
-// (ar br + ai bi, ar bi - ai br), the sum taken as ar br - (-ai bi). Returns the first
-// k left over.
-__attribute__((target("avx"))) int conjugate_products_avx(const fftwf_complex* a, const fftwf_complex* b, int n,
-                                                          fftwf_complex* out) {
+// conj(a) b for one bin: (ar br + ai bi, ar bi - ai br).
+inline void conjugate_product(const float* a, const float* b, float* out) {
+    out[0] = a[0] * b[0] + a[1] * b[1];
+    out[1] = a[0] * b[1] - a[1] * b[0];
+}
+
+// conj(a[k]) b[k] for every bin of every row. Rows of A are `a_pitch` apart, of B
+// kSpectrumRows, of the product kNearPitch.
+void conjugate_products_plain(const fftwf_complex* fa, int a_pitch, const fftwf_complex* fb, fftwf_complex* out) {
+    for (int j = 0; j < kBlockSide; ++j)
+        for (int k = 0; k < kSpectrumRows; ++k)
+            conjugate_product(fa[size_t(j) * size_t(a_pitch) + size_t(k)], fb[size_t(j) * kSpectrumRows + size_t(k)],
+                              out[size_t(j) * kNearPitch + size_t(k)]);
+}
+
+// The same, four bins at a time (AVX), the sum taken as ar br - (-ai bi), which is the
+// same number; the bins left over go one by one. One call for all rows: a call per row
+// cost about as much as its products.
+__attribute__((target("avx"))) void conjugate_products_avx(const fftwf_complex* fa, int a_pitch,
+                                                           const fftwf_complex* fb, fftwf_complex* out) {
     const __m256 negate = _mm256_set1_ps(-0.0f);
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m256 va = _mm256_loadu_ps(a[k]), vb = _mm256_loadu_ps(b[k]);
-        const __m256 p1 = _mm256_mul_ps(_mm256_moveldup_ps(va), vb);  // ar br, ar bi
-        const __m256 p2 = _mm256_mul_ps(_mm256_movehdup_ps(va), _mm256_permute_ps(vb, _MM_SHUFFLE(2, 3, 0, 1)));  // ai bi, ai br
-        _mm256_storeu_ps(out[k], _mm256_addsub_ps(p1, _mm256_xor_ps(p2, negate)));
+    for (int j = 0; j < kBlockSide; ++j) {
+        const fftwf_complex* a = fa + size_t(j) * size_t(a_pitch);
+        const fftwf_complex* b = fb + size_t(j) * kSpectrumRows;
+        fftwf_complex* product = out + size_t(j) * kNearPitch;
+        int k = 0;
+        for (; k + 4 <= kSpectrumRows; k += 4) {
+            const __m256 va = _mm256_loadu_ps(a[k]), vb = _mm256_loadu_ps(b[k]);
+            const __m256 p1 = _mm256_mul_ps(_mm256_moveldup_ps(va), vb);  // ar br, ar bi
+            const __m256 p2 = _mm256_mul_ps(_mm256_movehdup_ps(va), _mm256_permute_ps(vb, _MM_SHUFFLE(2, 3, 0, 1)));  // ai bi, ai br
+            _mm256_storeu_ps(product[k], _mm256_addsub_ps(p1, _mm256_xor_ps(p2, negate)));
+        }
+        for (; k < kSpectrumRows; ++k) conjugate_product(a[k], b[k], product[k]);
     }
-    return k;
 }
 
 bool open(Long v) { return std::uint32_t(v) < std::uint32_t(kMaskedBlock); }
@@ -170,17 +190,7 @@ const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* 
     const SpectrumPlans& plans = spectrum_plans();
     reach = std::clamp(reach, 0, kBlockSide / 2 - 1);
     static const bool avx = __builtin_cpu_supports("avx");
-    for (int j = 0; j < kBlockSide; ++j) {
-        const fftwf_complex* a = fa + size_t(j) * size_t(a_pitch);
-        const fftwf_complex* b = fb + size_t(j) * kSpectrumRows;
-        fftwf_complex* product = product_.get() + size_t(j) * kNearPitch;
-        int k = avx ? conjugate_products_avx(a, b, kSpectrumRows, product) : 0;
-        for (; k < kSpectrumRows; ++k) {
-            const float ar = a[k][0], ai = a[k][1], br = b[k][0], bi = b[k][1];
-            product[k][0] = ar * br + ai * bi;
-            product[k][1] = ar * bi - ai * br;
-        }
-    }
+    (avx ? conjugate_products_avx : conjugate_products_plain)(fa, a_pitch, fb, product_.get());
     fftwf_execute_dft(plans.across_inverse, product_.get(), product_.get());
     // Each row is read once, so the inverse may use it up.
     for (int sj = -reach; sj <= reach; ++sj)
@@ -189,23 +199,51 @@ const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* 
     return out_.get();
 }
 
-double mean_free_blocks(const Long* means, float* out) {
-    // Means are bytes: 4,096 squares fit a 32-bit sum. Branch-free loops, so that the
-    // compiler can use the vector unit.
+namespace {
+
+// Sums of the open means, of their squares, and their count. Means are bytes: 4,096
+// squares fit a 32-bit sum. A branch-free loop, so that the compiler can use the vector
+// unit; whole numbers, the same sums in any order.
+struct OpenSums {
     std::int32_t sum = 0, sum2 = 0, n = 0;
+};
+__attribute__((always_inline)) inline OpenSums open_sums_loop(const Long* means) {
+    OpenSums s;
     for (int k = 0; k < kBlockMeans; ++k) {
         const std::int32_t v = open(means[k]) ? means[k] : 0;
-        sum += v;
-        sum2 += v * v;
-        n += open(means[k]);
+        s.sum += v;
+        s.sum2 += v * v;
+        s.n += open(means[k]);
     }
+    return s;
+}
+OpenSums open_sums_plain(const Long* means) { return open_sums_loop(means); }
+// Eight lanes and a 32-bit multiply where AVX2 is there.
+__attribute__((target("avx2"))) OpenSums open_sums_avx2(const Long* means) { return open_sums_loop(means); }
+
+}  // namespace
+
+double mean_free_blocks(const Long* means, float* out) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const OpenSums s = avx2 ? open_sums_avx2(means) : open_sums_plain(means);
+    const std::int32_t sum = s.sum, sum2 = s.sum2, n = s.n;
     if (n == 0) {
         std::fill(out, out + kBlockMeans, 0.0f);
         return 0;
     }
     const double mean = double(sum) / n;
     const float m = float(mean);
-    for (int k = 0; k < kBlockMeans; ++k) out[k] = float(open(means[k])) * (float(means[k]) - m);
+    // out[k] = float(open) * (float(means[k]) - m), four at a time (SSE2, which every
+    // x86-64 has): the same operations on each value, so the same bits.
+    static_assert(kBlockMeans % 4 == 0);
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);  // unsigned order as signed order
+    const __m128i limit = _mm_set1_epi32(kMaskedBlock ^ INT32_MIN);
+    const __m128 one = _mm_set1_ps(1.0f), vm = _mm_set1_ps(m);
+    for (int k = 0; k < kBlockMeans; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(means + k));
+        const __m128 is_open = _mm_and_ps(_mm_castsi128_ps(_mm_cmplt_epi32(_mm_xor_si128(v, bias), limit)), one);
+        _mm_storeu_ps(out + k, _mm_mul_ps(is_open, _mm_sub_ps(_mm_cvtepi32_ps(v), vm)));
+    }
     return std::max(0.0, double(sum2) - mean * double(sum));
 }
 

@@ -1,4 +1,5 @@
 #include "outside/dotvane/detail_store.h"
+#include "outside/dotvane/turned_detail_sums.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,35 +247,8 @@ DetailCorrelation correlate_any(const Detail* da, const Detail& db, const Affine
     DetailCorrelation out;
     if (da->flat || db.flat) return out;
     if (t.rr == 1 && t.rc == 0 && t.cr == 0) return correlate_straight(*da, db, t, min_pairs, stride);
-    // Block i from 0 lies at cell 4i + 2.5; in block coordinates the map keeps its
-    // linear part and divides the shift by 4. Down a column of A the image moves by a
-    // fixed step, so each column starts once and steps.
-    const float step_i = float(t.rr * stride), step_j = float(t.cr * stride);
-    constexpr float kLast = float(kN - 1);
-    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    int n = 0;
-    for (int j = 0; j < kN; j += stride) {
-        float qi = float(kCentre + t.rr * (0 - kCentre) + t.rc * (j - kCentre) + t.d.real() / 4.0);
-        float qj = float(kCentre + t.cr * (0 - kCentre) + t.cc * (j - kCentre) + t.d.imag() / 4.0);
-        // Sums of one column in float (at most 64 terms), the totals in double.
-        float cx = 0, cy = 0, cxx = 0, cyy = 0, cxy = 0;
-        const float* a_col = da->value.data() + kN * j;
-        const unsigned char* a_open = da->open.data() + kN * j;
-        for (int i = 0; i < kN; i += stride, qi += step_i, qj += step_j) {
-            if (!(qi >= 0 && qj >= 0 && qi < kLast && qj < kLast) || !a_open[i]) continue;
-            const int i0 = int(qi), j0 = int(qj);
-            const int k = at(i0, j0);
-            if (!db.quad_open[size_t(k)]) continue;
-            const float fi = qi - float(i0), fj = qj - float(j0);
-            const float* p = db.value.data() + k;
-            const float y = (1 - fj) * ((1 - fi) * p[0] + fi * p[1]) + fj * ((1 - fi) * p[kN] + fi * p[kN + 1]);
-            const float x = a_col[i];
-            cx += x, cy += y, cxx += x * x, cyy += y * y, cxy += x * y;
-            ++n;
-        }
-        sx += cx, sy += cy, sxx += cxx, syy += cyy, sxy += cxy;
-    }
-    return pearson(sx, sy, sxx, syy, sxy, n, min_pairs, stride);
+    const DetailSums s = turned_detail_sums(*da, db, t, stride);
+    return pearson(s.x, s.y, s.xx, s.yy, s.xy, s.n, min_pairs, stride);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <immintrin.h>
 #include <unordered_map>
 #include <vector>
 
@@ -14,17 +15,32 @@ namespace {
 
 constexpr int kN = kBlockSide;
 
-bool open_mean(Long v) { return std::uint32_t(v) < std::uint32_t(kMaskedBlock); }
+// open[k] = 1 where means[k] is an open mean, else 0; value[k] = float(means[k]) there,
+// else 0. Eight at a time (SSE2, which every x86-64 has): masks are scattered, and a
+// branch per block would stall on them.
+void mark_open(const Long* means, unsigned char* open, float* value) {
+    static_assert(kBlockMeans % 8 == 0 && sizeof(Long) == 4);
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);  // unsigned order as signed order
+    const __m128i limit = _mm_set1_epi32(kMaskedBlock ^ INT32_MIN);
+    const __m128i one = _mm_set1_epi8(1);
+    for (int k = 0; k < kBlockMeans; k += 8) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(means + k));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(means + k + 4));
+        const __m128i m0 = _mm_cmplt_epi32(_mm_xor_si128(v0, bias), limit);
+        const __m128i m1 = _mm_cmplt_epi32(_mm_xor_si128(v1, bias), limit);
+        _mm_storeu_ps(value + k, _mm_and_ps(_mm_castsi128_ps(m0), _mm_cvtepi32_ps(v0)));
+        _mm_storeu_ps(value + k + 4, _mm_and_ps(_mm_castsi128_ps(m1), _mm_cvtepi32_ps(v1)));
+        const __m128i bytes = _mm_and_si128(_mm_packs_epi16(_mm_packs_epi32(m0, m1), _mm_setzero_si128()), one);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(open + k), bytes);
+    }
+}
 
 void make_detail(const Long* means, Detail& d) {
     thread_local std::uint64_t made = 0;
     d.serial = ++made;
     std::memcpy(d.means.data(), means, sizeof(Long) * kBlockMeans);
     std::array<float, kBlockMeans> v;  // every element set below
-    for (int k = 0; k < kBlockMeans; ++k) {
-        d.open[size_t(k)] = open_mean(means[k]);
-        v[size_t(k)] = d.open[size_t(k)] ? float(means[k]) : 0.0f;
-    }
+    mark_open(means, d.open.data(), v.data());
     // The layout is a 64 by 64 array either way round; the detail does not mind which.
     d.flat = block_detail(v.data(), d.open.data(), kN, kN, d.value.data()) <= 0;
     // Marks are 0 or 1, so & stands for && without a branch per block; the last row and
@@ -49,15 +65,24 @@ public:
     DetailCache() : slots_(size_t(kSlots)) {}
 
     Detail& get(const Long* means) {
-        const auto found = slot_of_.find(means);
-        if (found != slot_of_.end()) {
-            Detail& d = *slots_[size_t(found->second)];
+        // A comparison asks for A's and B's details in turn, several times: the two slots
+        // handed out last are looked at before the map (a slot's owner is the key the map
+        // holds for it).
+        int s = -1;
+        if (last_ >= 0 && owner_[size_t(last_)] == means)
+            s = last_;
+        else if (before_last_ >= 0 && owner_[size_t(before_last_)] == means)
+            s = before_last_;
+        else if (const auto found = slot_of_.find(means); found != slot_of_.end())
+            s = found->second;
+        if (s >= 0) {
+            Detail& d = *slots_[size_t(s)];
             if (needs_check(d.checked) && std::memcmp(d.means.data(), means, sizeof(Long) * kBlockMeans) != 0)
                 make_detail(means, d);
-            last_ = found->second;
+            use(s);
             return d;
         }
-        int s = next_;
+        s = next_;
         next_ = (next_ + 1) % kSlots;
         if (s == last_) {
             s = next_;
@@ -69,16 +94,21 @@ public:
         if (!slots_[size_t(s)]) slots_[size_t(s)] = std::make_unique<Detail>();
         make_detail(means, *slots_[size_t(s)]);
         slots_[size_t(s)]->checked = ComparisonScope::current();
-        last_ = s;
+        use(s);
         return *slots_[size_t(s)];
     }
 
 private:
+    void use(int s) {
+        if (s != last_) before_last_ = last_, last_ = s;
+    }
+
     std::vector<std::unique_ptr<Detail>> slots_;
     std::array<const Long*, kSlots> owner_{};
     std::unordered_map<const Long*, int> slot_of_;
     int next_ = 0;
     int last_ = -1;
+    int before_last_ = -1;
 };
 
 }  // namespace

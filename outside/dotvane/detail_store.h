@@ -14,7 +14,7 @@ namespace tavrin::fiducial {
 // One extract's detail, in the block-mean layout (column after column).
 struct Detail {
     std::array<Long, kBlockMeans> means{};
-    std::array<float, kBlockMeans> value{};
+    alignas(64) std::array<float, kBlockMeans> value{};  // aligned as FFTW's arrays: transformed in place
     std::array<unsigned char, kBlockMeans> open{};
     // Block (i, j) and the three after it down and across are open: bilinear reads
     // starting there see open blocks only.

@@ -65,7 +65,7 @@ bool has_avx2() {
 
 // Where four spots from i land (bit l for spot i + l): `land` in four lanes, the same
 // arithmetic in the same order (no fused multiply-adds), so the same cells.
-__attribute__((target("avx2"))) unsigned land4(const ExtractView& a, const ExtractView& b, const Similarity& t, int i,
+__attribute__((target("avx2"))) inline unsigned land4(const ExtractView& a, const ExtractView& b, const Similarity& t, int i,
                                                unsigned& hits) {
     static_assert(sizeof(Long) == 4 && kGridCentre.real() == kGridCentre.imag());
     const __m256d centre = _mm256_set1_pd(kGridCentre.real());
@@ -118,31 +118,43 @@ __attribute__((target("avx2"))) unsigned land4(const ExtractView& a, const Extra
 // and their weights added four at a time. Weights are whole numbers, so every sum is
 // exact whatever the order of adding, and hit + remaining never grows: it falls below
 // the floor within four spots exactly when it is below after them, and only then are
-// the four added one by one, to stop where the plain scan stops.
-Overlay scan_avx2(const ExtractView& a, const ExtractView& b, const Similarity& t, double all_weight, double floor) {
+// the four added one by one, to stop where the plain scan stops. Built for AVX2 as a
+// whole, so that land4 is inlined (no fused multiply-adds either way).
+__attribute__((target("avx2"))) Overlay scan_avx2(const ExtractView& a, const ExtractView& b, const Similarity& t, double all_weight, double floor) {
     Overlay o;
     double remaining = all_weight;
     int i = 0;
+    // The weights of the spots whose bit is set, 0 for the others (as the plain scan adds
+    // them), and sums of four grouped ((w0 + w1) + (w2 + w3)).
+    const __m256i lane_bits = _mm256_setr_epi64x(1, 2, 4, 8);
+    const auto of_bits = [&](__m256d w, unsigned bits) __attribute__((target("avx2"))) {
+        const __m256i set = _mm256_and_si256(_mm256_set1_epi64x(bits), lane_bits);
+        return _mm256_and_pd(w, _mm256_castsi256_pd(_mm256_cmpeq_epi64(set, lane_bits)));
+    };
+    const auto sum4 = [](__m256d v) __attribute__((target("avx2"))) {
+        const __m256d pairs = _mm256_hadd_pd(v, v);  // w0 + w1 twice, w2 + w3 twice
+        return _mm_cvtsd_f64(_mm_add_sd(_mm256_castpd256_pd128(pairs), _mm256_extractf128_pd(pairs, 1)));
+    };
     for (; i + 4 <= a.spot_count; i += 4) {
         unsigned hits;
         const unsigned counts = land4(a, b, t, i, hits);
-        double w[4];
-        for (int l = 0; l < 4; ++l) w[l] = spot_weight(a, i + l);
-        const auto part = [&](unsigned bits) {
-            return ((bits & 1u ? w[0] : 0.0) + (bits & 2u ? w[1] : 0.0)) +
-                   ((bits & 4u ? w[2] : 0.0) + (bits & 8u ? w[3] : 0.0));
-        };
+        // spot_weight of four spots: the score where it is positive, else 1.
+        const __m128i scores = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.spot_scores + i));
+        const __m256d positive = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(scores, _mm_setzero_si128())));
+        const __m256d w = _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_cvtepi32_pd(scores), positive);
         const Overlay before = o;
         const double remaining_before = remaining;
-        remaining -= (w[0] + w[1]) + (w[2] + w[3]);
-        o.total += part(counts);
+        remaining -= sum4(w);
+        o.total += sum4(of_bits(w, counts));
         o.counted += __builtin_popcount(counts);
-        o.hit += part(hits);
+        o.hit += sum4(of_bits(w, hits));
         if (o.hit + remaining < floor) {
             o = before;
             remaining = remaining_before;
+            alignas(32) double wl[4];
+            _mm256_store_pd(wl, w);
             for (int l = 0; l < 4; ++l)
-                if (!add(o, remaining, w[l], {(counts >> l) & 1u, (hits >> l) & 1u}, floor)) return o;
+                if (!add(o, remaining, wl[l], {(counts >> l) & 1u, (hits >> l) & 1u}, floor)) return o;
         }
     }
     return scan_from(a, b, t, floor, i, o, remaining);

@@ -1,6 +1,8 @@
 #include "outside/dotvane/seed_alignment.h"
 
 #include "outside/dotvane/overlay_scan.h"
+#include "outside/dotvane/proposal_window.h"
+#include "outside/dotvane/shift_votes.h"
 #include "outside/dotvane/spot_buckets.h"
 
 #include <algorithm>
@@ -58,41 +60,6 @@ struct ProposalMemory {
         if (count < kMaxProposalsKept) seen[count++] = t;
         return false;
     }
-};
-
-// The limits in the squared and tangent forms that a proposal is checked against, so
-// that no square root or arc tangent is taken per proposal.
-struct Bounds {
-    explicit Bounds(const AlignmentLimits& l)
-        : min_s2(l.min_scale * l.min_scale), max_s2(l.max_scale * l.max_scale), tan_angle(std::tan(l.max_angle)),
-          max_d2(l.max_shift * l.max_shift) {}
-    bool admit(const Similarity& t) const {
-        const double s2 = std::norm(t.m);
-        const double re = t.m.real(), im = t.m.imag();
-        return s2 >= min_s2 && s2 <= max_s2 && re > 0 && std::abs(im) <= tan_angle * re && std::norm(t.d) <= max_d2;
-    }
-    double min_s2, max_s2, tan_angle, max_d2;
-};
-
-// Most pairs of B spots near two seed vertices lie at the wrong distance or in the
-// wrong direction for any transform within the limits. Spot and vertex positions are
-// whole cells, so the dot and cross products with the vertices' step `da` are exact;
-// the window turns away, without a division, only pairs that Bounds::admit turns away
-// by a clear margin, and leaves the rest to it.
-struct ScaleAndTurnWindow {
-    ScaleAndTurnWindow(Point da, const Bounds& bounds)
-        : da(da), lo(bounds.min_s2 * std::norm(da) * (1 - kMargin)), hi(bounds.max_s2 * std::norm(da) * (1 + kMargin)),
-          tan_angle(bounds.tan_angle * (1 + kMargin)) {}
-    bool may_admit(Point db) const {
-        const double n2 = std::norm(db);
-        const double dot = db.real() * da.real() + db.imag() * da.imag();
-        const double cross = db.imag() * da.real() - db.real() * da.imag();
-        // All four at once: which of them fails is unpredictable, a branch each would stall.
-        return (n2 >= lo) & (n2 <= hi) & (dot > 0) & (std::abs(cross) <= tan_angle * dot);
-    }
-    static constexpr double kMargin = 1e-6;
-    Point da;
-    double lo, hi, tan_angle;
 };
 
 }  // namespace
@@ -225,38 +192,55 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
     std::array<Point, kSeedSlots> pa{};
     std::array<std::array<std::uint8_t, kSpotSlots>, kSeedSlots> near;  // only the first n_near are read
     std::array<int, kSeedSlots> n_near{};
+    std::array<Point, kSpotSlots> b_points;
+    SpotRun all_b;
+    all_b.count = b.spot_count;
+    for (int q = 0; q < b.spot_count; ++q) {
+        b_points[size_t(q)] = spot_point(b, q);
+        all_b.rows[size_t(q)] = b_points[size_t(q)].real(), all_b.cols[size_t(q)] = b_points[size_t(q)].imag();
+    }
+    all_b.pad();
     for (int v = 0; v < n_vertices; ++v) {
         pa[size_t(v)] = spot_point(a, vertex[size_t(v)]);
         const double reach = limits.max_shift + m_change * distance(pa[size_t(v)], kGridCentre) + limits.vertex_tolerance;
-        for (int q = 0; q < b.spot_count; ++q)
-            if (std::norm(spot_point(b, q) - pa[size_t(v)]) <= reach * reach)
-                near[size_t(v)][size_t(n_near[size_t(v)]++)] = std::uint8_t(q);
+        n_near[size_t(v)] = spots_within(all_b, pa[size_t(v)], reach, near[size_t(v)].data());
     }
-
-    std::array<Point, kSpotSlots> b_points;
-    for (int q = 0; q < b.spot_count; ++q) b_points[size_t(q)] = spot_point(b, q);
     std::array<Point, kSeedSlots> from, to;
+    SpotRun run;  // B spots near the pair's second vertex
     // Each pair of vertices of a triangle, put on two B spots, proposes a transform; the
     // other seed vertices must confirm it (the triangle's own third vertex, or any other
     // when a mask hides that one in B).
     for (int p = 0; p < n_pairs; ++p) {
         const int v0 = pairs[size_t(p)][0], v1 = pairs[size_t(p)][1];
-        // Third vertices may miss by a few cells plus a little for each cell of distance.
-        const double span = distance(pa[size_t(v1)], pa[size_t(v0)]);
-        std::array<double, kSeedSlots> tolerance{};
-        for (int v = 0; v < n_vertices; ++v)
-            tolerance[size_t(v)] = limits.vertex_tolerance + 0.04 * std::max(span, distance(pa[size_t(v)], pa[size_t(v0)]));
+        // Third vertices may miss by a few cells plus a little for each cell of distance;
+        // worked out when the pair first proposes a transform (most pairs never do).
+        std::array<double, kSeedSlots> tolerance;
+        bool tolerance_made = false;
+        const auto make_tolerance = [&] {
+            const double span = distance(pa[size_t(v1)], pa[size_t(v0)]);
+            for (int v = 0; v < n_vertices; ++v)
+                tolerance[size_t(v)] = limits.vertex_tolerance + 0.04 * std::max(span, distance(pa[size_t(v)], pa[size_t(v0)]));
+            tolerance_made = true;
+        };
         const Point da = pa[size_t(v1)] - pa[size_t(v0)];
         const ScaleAndTurnWindow window(da, bounds);
+        run.count = n_near[size_t(v1)];
+        for (int j = 0; j < run.count; ++j) {
+            const Point p1 = b_points[size_t(near[size_t(v1)][size_t(j)])];
+            run.rows[size_t(j)] = p1.real(), run.cols[size_t(j)] = p1.imag();
+        }
+        run.pad();
         for (int i = 0; i < n_near[size_t(v0)]; ++i) {
             const int q0 = near[size_t(v0)][size_t(i)];
             const Point b0 = b_points[size_t(q0)];
-            for (int j = 0; j < n_near[size_t(v1)]; ++j) {
+            const SpotBits admitted = window.may_admit(b0, run);
+            for (int j = next_bit(admitted, 0); j < run.count; j = next_bit(admitted, j + 1)) {
                 const int q1 = near[size_t(v1)][size_t(j)];
                 const Point b1 = b_points[size_t(q1)];
-                if (!window.may_admit(b1 - b0) || q1 == q0) continue;
+                if (q1 == q0) continue;
                 const Similarity two = similarity_from_pairs(pa[size_t(v0)], pa[size_t(v1)], b0, b1);
                 if (!bounds.admit(two)) continue;
+                if (!tolerance_made) make_tolerance();
                 from[0] = pa[size_t(v0)], to[0] = b0, from[1] = pa[size_t(v1)], to[1] = b1;
                 int n = 2;
                 for (int v = 0; v < n_vertices; ++v) {
@@ -280,44 +264,11 @@ Alignments propose_alignments(const ExtractView& a, const ExtractView& b, const 
             }
         }
     }
-    // Shift vote: each pair of an A seed vertex and a B spot within reach votes for the
-    // shift between them. Where masks or a poorly repeating pattern (stripe ends and
-    // forks) leave few whole triangles, the vertices that did repeat still agree on
-    // the shift; the polish then finds the rotation and scale.
-    constexpr double kBin = 4;
-    constexpr int kHalf = 7;  // bins each side of no shift: up to 28 cells
-    std::array<std::array<float, 2 * kHalf + 1>, 2 * kHalf + 1> votes{};
-    std::array<std::array<Point, 2 * kHalf + 1>, 2 * kHalf + 1> sums{};
-    for (int v = 0; v < n_vertices; ++v)
-        for (int k = 0; k < n_near[size_t(v)]; ++k) {
-            const Point shift = spot_point(b, near[size_t(v)][size_t(k)]) - pa[size_t(v)];
-            const int r = nearest_cell(shift.real() / kBin) + kHalf, c = nearest_cell(shift.imag() / kBin) + kHalf;
-            if (r < 0 || c < 0 || r > 2 * kHalf || c > 2 * kHalf) continue;
-            votes[size_t(r)][size_t(c)] += 1;
-            sums[size_t(r)][size_t(c)] += shift;
-        }
-    // The two strongest shifts (3 by 3 bins each), at least three votes.
+    // The strongest shifts that the seed vertices vote for.
+    ShiftVotes votes(b, n_vertices, pa.data(), near.data(), n_near.data());
     for (int round = 0; round < kShiftCandidates; ++round) {
-        float top = 2.5f;
-        int tr = -1, tc = -1;
-        for (int r = 1; r < 2 * kHalf; ++r)
-            for (int c = 1; c < 2 * kHalf; ++c) {
-                float v = 0;
-                for (int i = -1; i <= 1; ++i)
-                    for (int j = -1; j <= 1; ++j) v += votes[size_t(r + i)][size_t(c + j)];
-                if (v > top) top = v, tr = r, tc = c;
-            }
-        if (tr < 0) break;
-        Point sum{0, 0};
-        float n = 0;
-        for (int i = -1; i <= 1; ++i)
-            for (int j = -1; j <= 1; ++j) {
-                sum += sums[size_t(tr + i)][size_t(tc + j)];
-                n += votes[size_t(tr + i)][size_t(tc + j)];
-                votes[size_t(tr + i)][size_t(tc + j)] = 0;
-            }
         Similarity shift;
-        shift.d = sum / double(n);
+        if (!votes.next(shift.d)) break;
         if (!bounds.admit(shift)) continue;
         // Kept whatever its overlay: the overlay is what may have misled the others.
         const Overlay o = scan_overlay(a, b, shift, all_weight, -1);

@@ -81,7 +81,12 @@ void add_peaks(const float* c, double norm, double reach, Point m, const Alignme
     // matched perfectly over the whole grid score 1.
     const double scale = 1.0 / (double(kBlockMeans) * norm);
     const int rows = rows_read(reach);
-    auto at = [&](int s_row, int s_col) { return double(c[wrap(s_row) + kN * (s_col + rows)]) * scale; };
+    auto raw = [&](int s_row, int s_col) { return c[wrap(s_row) + kN * (s_col + rows)]; };
+    auto at = [&](int s_row, int s_col) { return double(raw(s_row, s_col)) * scale; };
+    // Floats a bit apart stay apart, in the same order, when multiplied in double by a
+    // positive scale far from overflow and underflow: the peak tests read the floats
+    // themselves, and decide as the scaled values would.
+    const bool plain_order = scale >= 1e-200 && scale <= 1e200;
     std::array<BlockProposal, 2> found{};
     want = std::min(want, int(found.size()));
     int n = 0;
@@ -89,12 +94,22 @@ void add_peaks(const float* c, double norm, double reach, Point m, const Alignme
     for (int sr = -r; sr <= r; ++sr)
         for (int sc = -r; sc <= r; ++sc) {
             if (double(sr) * sr + double(sc) * sc > reach * reach) continue;
-            const double v = at(sr, sc);
-            bool peak = v > 0;
-            for (int i = -1; i <= 1 && peak; ++i)
-                for (int j = -1; j <= 1 && peak; ++j)
-                    if ((i || j) && at(sr + i, sc + j) >= v) peak = false;
+            bool peak;
+            if (plain_order) {
+                const float u = raw(sr, sc);
+                peak = u > 0;
+                for (int i = -1; i <= 1 && peak; ++i)
+                    for (int j = -1; j <= 1 && peak; ++j)
+                        if ((i || j) && raw(sr + i, sc + j) >= u) peak = false;
+            } else {
+                const double u = at(sr, sc);
+                peak = u > 0;
+                for (int i = -1; i <= 1 && peak; ++i)
+                    for (int j = -1; j <= 1 && peak; ++j)
+                        if ((i || j) && at(sr + i, sc + j) >= u) peak = false;
+            }
             if (!peak) continue;
+            const double v = at(sr, sc);
             int slot = n;
             while (slot > 0 && found[size_t(slot - 1)].strength < v) --slot;
             if (slot >= want) continue;

@@ -15,7 +15,8 @@ public:
     explicit SpotBuckets(const ExtractView& v) : view_(v) {
         start_.fill(0);
         for (int q = 0; q < v.spot_count; ++q) ++start_[size_t(bucket(v.spot_rows[q], v.spot_cols[q]) + 1)];
-        for (int i = 1; i <= kBuckets * kBuckets; ++i) start_[size_t(i)] += start_[size_t(i - 1)];
+        std::int16_t total = 0;  // carried in a register, not reloaded from the entry just stored
+        for (int i = 1; i <= kBuckets * kBuckets; ++i) start_[size_t(i)] = total = std::int16_t(total + start_[size_t(i)]);
         std::array<std::int16_t, kBuckets * kBuckets> fill{};
         for (int q = 0; q < v.spot_count; ++q) {
             const int b = bucket(v.spot_rows[q], v.spot_cols[q]);
@@ -29,18 +30,16 @@ public:
         const int c0 = bucket_index(p.imag() - radius), c1 = bucket_index(p.imag() + radius);
         int found = -1;
         double best = radius * radius;
+        // The buckets c0..c1 of a row hold one run of spots, in bucket order.
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                const int b = r * kBuckets + c;
-                for (int i = start_[size_t(b)]; i < start_[size_t(b + 1)]; ++i) {
-                    const int q = spots_[size_t(i)];
-                    if (q == skip1 || q == skip2) continue;
-                    const double dr = double(view_.spot_rows[q]) - p.real(), dc = double(view_.spot_cols[q]) - p.imag();
-                    const double d = dr * dr + dc * dc;
-                    if (d <= best) {
-                        best = d;
-                        found = q;
-                    }
+            for (int i = start_[size_t(r * kBuckets + c0)], end = start_[size_t(r * kBuckets + c1 + 1)]; i < end; ++i) {
+                const int q = spots_[size_t(i)];
+                if (q == skip1 || q == skip2) continue;
+                const double dr = double(view_.spot_rows[q]) - p.real(), dc = double(view_.spot_cols[q]) - p.imag();
+                const double d = dr * dr + dc * dc;
+                if (d <= best) {
+                    best = d;
+                    found = q;
                 }
             }
         return found;

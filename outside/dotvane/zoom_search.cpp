@@ -69,18 +69,27 @@ double sum_of_squares_plain(const float* f) {
     return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
 }
 
-__attribute__((target("avx"))) double sum_of_squares_avx(const float* f) {
-    __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
-    for (int j = 0; j < kN; ++j, f += kPaddedFloats)
+// All the zooms' sums in one pass: each sum adds its terms in the same order as the
+// plain path, and the zooms' sums, independent of each other, do not wait on each other.
+__attribute__((target("avx"))) void sums_of_squares_avx(const float* spectra, double* sums) {
+    __m256d lo[kZooms], hi[kZooms];
+    for (int z = 0; z < kZooms; ++z) lo[z] = hi[z] = _mm256_setzero_pd();
+    for (int j = 0; j < kN; ++j)
         for (int k = 0; k < kPaddedFloats; k += 8) {
-            const __m256d a = _mm256_cvtps_pd(_mm_load_ps(f + k)), b = _mm256_cvtps_pd(_mm_load_ps(f + k + 4));
-            lo = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_load_pd(&kNormWeights.w[size_t(k)]), _mm256_mul_pd(a, a)));
-            hi = _mm256_add_pd(hi, _mm256_mul_pd(_mm256_load_pd(&kNormWeights.w[size_t(k + 4)]), _mm256_mul_pd(b, b)));
+            const __m256d w_lo = _mm256_load_pd(&kNormWeights.w[size_t(k)]), w_hi = _mm256_load_pd(&kNormWeights.w[size_t(k + 4)]);
+            for (int z = 0; z < kZooms; ++z) {
+                const float* f = spectra + size_t(z) * 2 * kPaddedBins + size_t(j) * kPaddedFloats + size_t(k);
+                const __m256d a = _mm256_cvtps_pd(_mm_load_ps(f)), b = _mm256_cvtps_pd(_mm_load_ps(f + 4));
+                lo[z] = _mm256_add_pd(lo[z], _mm256_mul_pd(w_lo, _mm256_mul_pd(a, a)));
+                hi[z] = _mm256_add_pd(hi[z], _mm256_mul_pd(w_hi, _mm256_mul_pd(b, b)));
+            }
         }
-    alignas(32) std::array<double, 8> acc;
-    _mm256_store_pd(acc.data(), lo);
-    _mm256_store_pd(acc.data() + 4, hi);
-    return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+    for (int z = 0; z < kZooms; ++z) {
+        alignas(32) std::array<double, 8> acc;
+        _mm256_store_pd(acc.data(), lo[z]);
+        _mm256_store_pd(acc.data() + 4, hi[z]);
+        sums[z] = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+    }
 }
 
 // The spectra of A's detail under the zooms across the body, out(i, j) = in(i, c + (j - c)
@@ -91,6 +100,33 @@ __attribute__((target("avx"))) double sum_of_squares_avx(const float* f) {
 // squares (Parseval) goes to `norms`.
 static_assert(kRowZooms.size() == 1 && kRowZooms[0] == 1.0, "zoomed_spectra zooms across the body only");
 
+// One zoom's columns mixed from the columns' transforms `rows` into `out` (padded rows).
+__attribute__((always_inline)) inline void mix_columns_loop(const fftwf_complex* rows, double col_zoom,
+                                                            fftwf_complex* out) {
+    for (int j = 0; j < kN; ++j) {
+        fftwf_complex* o = out + size_t(j) * kNearPitch;
+        const double sj = kCentre + (j - kCentre) / col_zoom;
+        if (!(sj >= 0 && sj < kN - 1)) {
+            std::fill(o[0], o[0] + 2 * kSpectrumRows, 0.0f);
+            continue;
+        }
+        const int j0 = int(sj);
+        const float fj = float(sj - j0);
+        // A column's bins as one run of floats (real, imaginary, real, ...).
+        const float* p = rows[size_t(j0) * kSpectrumRows];
+        const float* q = rows[size_t(j0 + 1) * kSpectrumRows];
+        float* mixed = o[0];
+        for (int k = 0; k < 2 * kSpectrumRows; ++k) mixed[k] = (1 - fj) * p[k] + fj * q[k];
+    }
+}
+void mix_columns_plain(const fftwf_complex* rows, double col_zoom, fftwf_complex* out) {
+    mix_columns_loop(rows, col_zoom, out);
+}
+// Eight floats at a time where AVX is there: the same products and sums (no FMA).
+__attribute__((target("avx"))) void mix_columns_avx(const fftwf_complex* rows, double col_zoom, fftwf_complex* out) {
+    mix_columns_loop(rows, col_zoom, out);
+}
+
 void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_complex* spectra, double* norms) {
     const SpectrumPlans& plans = spectrum_plans();
     static const bool avx = __builtin_cpu_supports("avx");
@@ -100,25 +136,15 @@ void zoomed_spectra(const Detail& a, float* real, fftwf_complex* rows, fftwf_com
     for (int z = 0; z < kZooms; ++z) {
         const double col_zoom = kColZooms[size_t(z) % kColZooms.size()];
         fftwf_complex* out = spectra + size_t(z) * kPaddedBins;
-        for (int j = 0; j < kN; ++j) {
-            fftwf_complex* o = out + size_t(j) * kNearPitch;
-            const double sj = kCentre + (j - kCentre) / col_zoom;
-            if (!(sj >= 0 && sj < kN - 1)) {
-                std::fill(o[0], o[0] + 2 * kSpectrumRows, 0.0f);
-                continue;
-            }
-            const int j0 = int(sj);
-            const float fj = float(sj - j0);
-            // A column's bins as one run of floats (real, imaginary, real, ...).
-            const float* p = rows[size_t(j0) * kSpectrumRows];
-            const float* q = rows[size_t(j0 + 1) * kSpectrumRows];
-            float* mixed = o[0];
-            for (int k = 0; k < 2 * kSpectrumRows; ++k) mixed[k] = (1 - fj) * p[k] + fj * q[k];
-        }
+        (avx ? mix_columns_avx : mix_columns_plain)(rows, col_zoom, out);
         fftwf_execute_dft(plans.across_forward, out, out);
-        const double ss = avx ? sum_of_squares_avx(out[0]) : sum_of_squares_plain(out[0]);
-        norms[z] = std::sqrt(ss / kBlockMeans);
     }
+    std::array<double, kZooms> ss;
+    if (avx)
+        sums_of_squares_avx(spectra[0], ss.data());
+    else
+        for (int z = 0; z < kZooms; ++z) ss[size_t(z)] = sum_of_squares_plain(spectra[size_t(z) * kPaddedBins]);
+    for (int z = 0; z < kZooms; ++z) norms[z] = std::sqrt(ss[size_t(z)] / kBlockMeans);
 }
 
 }  // namespace
@@ -138,8 +164,14 @@ ZoomAlignment zoom_search(const ExtractView& a, const ExtractView& b, const Alig
     Detail& db = cached_detail(b.block_means);
     if (db.spectrum_serial != db.serial) {
         if (!db.spectrum) db.spectrum = std::make_unique<FftwArray<fftwf_complex>>(kSpectrumBins);
-        std::copy(db.value.begin(), db.value.end(), w.real.get());
-        fftwf_execute_dft_r2c(spectrum_plans().forward, w.real.get(), db.spectrum->get());
+        // The plan keeps its input; it reads the detail in place where that is aligned as
+        // the plan's own arrays (the same plan on the same values, the same bits).
+        float* in = db.value.data();
+        if (fftwf_alignment_of(in) != fftwf_alignment_of(w.real.get())) {
+            std::copy(db.value.begin(), db.value.end(), w.real.get());
+            in = w.real.get();
+        }
+        fftwf_execute_dft_r2c(spectrum_plans().forward, in, db.spectrum->get());
         db.spectrum_serial = db.serial;
     }
     if (da.flat || db.flat) return best;

@@ -10,9 +10,10 @@ bool to_comparator_layout(const CompnewParts& parts, ComparatorExtract& out) {
         parts.seed_count < 0 || parts.seed_count > kSeedSets || (parts.spot_count > 0 && !parts.spots) ||
         (parts.seed_count > 0 && !parts.seeds) || (parts.spot_record_size != 3 && parts.spot_record_size != 4))
         return false;
-    // The file holds block row a outer; the comparators take block row a inner.
-    for (int a = 0; a < kBlockSide; ++a)
-        for (int b = 0; b < kBlockSide; ++b)
+    // The file holds block row a outer; the comparators take block row a inner. Written in
+    // order (the file's 4 KB stay near for the strided reads).
+    for (int b = 0; b < kBlockSide; ++b)
+        for (int a = 0; a < kBlockSide; ++a)
             out.block_means[size_t(a + kBlockSide * b)] = parts.block_means[a * kBlockSide + b];
     out.spot_count = parts.spot_count;
     for (int i = 0; i < parts.spot_count; ++i) {
