@@ -393,13 +393,18 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void bytes_
                                                                                    const Neighbourhood& near,
                                                                                    Make make, Store keep) {
     const std::uint8_t* base = in.bytes.data();
-    thread_local std::vector<std::int32_t> norm;
+    // The searched norms in 32 bits, by key point and in the scan's order: the scan
+    // puts each candidate's norm beside it.
+    thread_local std::vector<std::int32_t> norm, norm_by_turn, cand_norm;
     norm.assign(in.byte_norm2.begin(), in.byte_norm2.end());
+    norm_by_turn.resize(in.by_turn.index.size());
+    for (size_t p = 0; p < norm_by_turn.size(); ++p) norm_by_turn[p] = norm[size_t(in.by_turn.index[p])];
     std::vector<int> cand;
     const double min_cos = std::cos(near.max_turn);
     const __m512i flip = _mm512_set1_epi8(char(0x80));
     for (int i = 0; i < from.count; ++i) {
-        const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx512);
+        const size_t m = neighbour_candidates_paired(from, i, in, near, min_cos, norm_by_turn.data(), norm.data(), cand,
+                                                     cand_norm);
         const std::uint8_t* ai = from.bytes.data() + size_t(i) * kDescriptorLength;
         // Flipping the top bit of an unsigned byte gives it less 128, as a signed one.
         const __m512i a[2] = {_mm512_xor_si512(_mm512_loadu_si512(ai), flip),
@@ -418,7 +423,7 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void bytes_
             const __m512i dots = dot_bytes16(a, base, r < 16 ? tail : c);
             const __mmask16 lanes = __mmask16((1u << r) - 1);
             const __m512i index = _mm512_maskz_loadu_epi32(lanes, c);
-            const __m512i nb = _mm512_i32gather_epi32(index, norm.data(), 4);
+            const __m512i nb = _mm512_maskz_loadu_epi32(lanes, cand_norm.data() + k);
             const __m512i dist = _mm512_sub_epi32(_mm512_add_epi32(na, nb), _mm512_slli_epi32(dots, 1));
             if constexpr (K > 0)
                 lanes_few.take(index, dist, lanes);
