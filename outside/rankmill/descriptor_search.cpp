@@ -399,7 +399,10 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void bytes_
     norm.assign(in.byte_norm2.begin(), in.byte_norm2.end());
     norm_by_turn.resize(in.by_turn.index.size());
     for (size_t p = 0; p < norm_by_turn.size(); ++p) norm_by_turn[p] = norm[size_t(in.by_turn.index[p])];
-    std::vector<int> cand;
+    thread_local std::vector<int> cand;
+    // A library list read a batch ago lies far out in the caches: all its rows are
+    // asked for at once rather than one missed line after the other.
+    for (size_t at = 0; at < in.bytes.size(); at += 64) _mm_prefetch(reinterpret_cast<const char*>(base + at), _MM_HINT_T1);
     const double min_cos = std::cos(near.max_turn);
     const __m512i flip = _mm512_set1_epi8(char(0x80));
     for (int i = 0; i < from.count; ++i) {
