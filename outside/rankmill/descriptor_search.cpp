@@ -400,9 +400,8 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void bytes_
     norm_by_turn.resize(in.by_turn.index.size());
     for (size_t p = 0; p < norm_by_turn.size(); ++p) norm_by_turn[p] = norm[size_t(in.by_turn.index[p])];
     thread_local std::vector<int> cand;
-    // A library list read a batch ago lies far out in the caches: all its rows are
-    // asked for at once rather than one missed line after the other.
-    for (size_t at = 0; at < in.bytes.size(); at += 64) _mm_prefetch(reinterpret_cast<const char*>(base + at), _MM_HINT_T1);
+    // Room for a whole last group past the candidates and the scan's slack.
+    if (cand.size() < size_t(in.count) + 16 + kScanSlack) cand.resize(size_t(in.count) + 16 + kScanSlack);
     const double min_cos = std::cos(near.max_turn);
     const __m512i flip = _mm512_set1_epi8(char(0x80));
     for (int i = 0; i < from.count; ++i) {
@@ -415,15 +414,16 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void bytes_
         const __m512i na = _mm512_set1_epi32(std::int32_t(from.norm2[size_t(i)]));
         Keeper b = make();
         [[maybe_unused]] LaneFew<K == 0 ? 1 : K> lanes_few;
+        // Past the last candidate the first one of its group stands in (the buffer
+        // may hold indices of another list there); those lanes are never offered.
+        if (m % 16 != 0) _mm512_storeu_si512(cand.data() + m, _mm512_set1_epi32(cand[m - m % 16]));
         for (size_t k = 0; k < m; k += 16) {
-            // Past the last candidate the first one of the group stands in; its
-            // lanes are never offered.
             const size_t r = std::min<size_t>(16, m - k);
             const int* c = cand.data() + k;
-            int tail[16];
-            if (r < 16)
-                for (size_t q = 0; q < 16; ++q) tail[q] = c[q < r ? q : 0];
-            const __m512i dots = dot_bytes16(a, base, r < 16 ? tail : c);
+            // A last group of up to eight needs only half the products.
+            const __m512i dots = r > 8 ? dot_bytes16(a, base, c)
+                                       : fold128(fold128(dot_bytes4(a, base, c), dot_bytes4(a, base, c + 4)),
+                                                 _mm512_setzero_si512());
             const __mmask16 lanes = __mmask16((1u << r) - 1);
             const __m512i index = _mm512_maskz_loadu_epi32(lanes, c);
             const __m512i nb = _mm512_maskz_loadu_epi32(lanes, cand_norm.data() + k);
