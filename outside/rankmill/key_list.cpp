@@ -32,28 +32,6 @@ void add_bytes(KeyList& k) {
     }
 }
 
-namespace {
-
-template <class T>
-void prefetch(const std::vector<T>& v) {
-    const char* p = reinterpret_cast<const char*>(v.data());
-    const size_t bytes = v.size() * sizeof(T);
-    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, 0, 2);
-}
-
-}  // namespace
-
-void prefetch_key_list(const KeyList& k) {
-    for (const auto* v : {&k.row, &k.col, &k.orientation, &k.cos_o, &k.sin_o, &k.log2_scale, &k.turn}) prefetch(*v);
-    const KeyList::ByTurnAndRow& at = k.by_turn;
-    for (const auto* v : {&at.row, &at.col, &at.cos_o, &at.sin_o, &at.log2_scale}) prefetch(*v);
-    prefetch(at.index);
-    prefetch(k.norm2);
-    prefetch(k.byte_norm2);
-    prefetch(k.bytes);
-    prefetch(k.packed);
-}
-
 KeyList make_key_list(int n, const double* loc, const Long* desc) {
     KeyList k;
     k.count = n;

@@ -48,11 +48,6 @@ struct KeyList {
 // Fills `bytes` and `byte_norm2` from `packed` when every value fits a byte.
 void add_bytes(KeyList& list);
 
-// Asks the caches for the storage of `list` that matching it reads, for a caller that
-// knows which list it matches next (a list read a while ago lies far out in them, and
-// a match reads it in no order the processor can foresee).
-void prefetch_key_list(const KeyList& list);
-
 // Reads `n` key points from tables stored column by column with `n` rows: `loc` n x 4
 // (row, column, scale, orientation) and `desc` n x 128.
 KeyList make_key_list(int n, const double* loc, const Long* desc);

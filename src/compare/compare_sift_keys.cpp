@@ -1,7 +1,6 @@
 #include "compare/compare_sift_keys.h"
 
 #include <algorithm>
-#include "outside/rankmill/key_list.h"
 #include "outside/rankmill/prepared_matches.h"
 
 namespace tavrin {
@@ -41,9 +40,6 @@ SiftMatchCounts match_sift_sets(CompareRun& run, const SiftKeySet& set1, const S
     auto score = [&](size_t begin, size_t end) {
         for (size_t p = begin; p < end; ++p) {
             const size_t i = p / n2, j = p % n2;
-            // The next pair's second list was read a batch ago: on its way into the
-            // caches while this pair is matched.
-            if (p + 1 < end) rankmill::prefetch_key_list(set2.extracts[(p + 1) % n2].keys);
             if (pp && j <= i) continue;
             const SiftExtract& a = set1.extracts[i];
             const SiftExtract& b = set2.extracts[j];
