@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 #include "neighbourhood_scan.h"
 
@@ -332,41 +333,122 @@ bool norms_fit_32_bits(const KeyList& from, const KeyList& in) {
     return true;
 }
 
-template <class Keeper, class Make, class Store>
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void search_bytes(const KeyList& from,
-                                                                                     const KeyList& in,
-                                                                                     const Neighbourhood& near,
-                                                                                     Make make, Store keep) {
+// The nearest K of a key point's candidates, sixteen lanes each keeping its own
+// nearest K, without a branch: a candidate is the key distance * 2^32 + index, so the
+// lowest keys are the nearest with ties to the lower index, as BestFew orders them.
+// Every lane holds its K lowest; the K lowest of all are among them.
+template <int K>
+struct LaneFew {
+    __m512i low[K], high[K];  // level l: each lane's (l+1)-th lowest; all ones when none
+
+    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline LaneFew() {
+        for (int l = 0; l < K; ++l) low[l] = high[l] = _mm512_set1_epi64(-1);
+    }
+    // Takes sixteen candidates (only those of `lanes`) with distances 0 <= dist < 2^31.
+    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void take(
+        __m512i index, __m512i dist, __mmask16 lanes) {
+        const __m512i none = _mm512_set1_epi32(-1);
+        index = _mm512_mask_mov_epi32(none, lanes, index);
+        dist = _mm512_mask_mov_epi32(none, lanes, dist);
+        // Lane pairs (index, dist) read as one 64-bit key; which lane holds which
+        // candidate does not matter.
+        __m512i x = _mm512_unpacklo_epi32(index, dist), y = _mm512_unpackhi_epi32(index, dist);
+        for (int l = 0; l < K; ++l) {
+            const __m512i lx = _mm512_min_epu64(low[l], x), ly = _mm512_min_epu64(high[l], y);
+            x = _mm512_max_epu64(low[l], x);
+            y = _mm512_max_epu64(high[l], y);
+            low[l] = lx;
+            high[l] = ly;
+        }
+    }
+    // The K lowest of all lanes, lowest first, into `b`.
+    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void put(IntFew& b) {
+        const __m512i none = _mm512_set1_epi64(-1);
+        b.n = 0;
+        for (int q = 0; q < K && q < b.k; ++q) {
+            const std::uint64_t g = _mm512_reduce_min_epu64(_mm512_min_epu64(low[0], high[0]));
+            if (g == ~std::uint64_t(0)) break;
+            b.index[b.n] = int(std::uint32_t(g));
+            b.d[b.n] = std::int64_t(g >> 32);
+            ++b.n;
+            // The lane that held it moves up its next lowest (keys are distinct).
+            const __m512i gv = _mm512_set1_epi64(std::int64_t(g));
+            const __mmask8 in_low = _mm512_cmpeq_epi64_mask(low[0], gv), in_high = _mm512_cmpeq_epi64_mask(high[0], gv);
+            for (int l = 0; l + 1 < K; ++l) {
+                low[l] = _mm512_mask_mov_epi64(low[l], in_low, low[l + 1]);
+                high[l] = _mm512_mask_mov_epi64(high[l], in_high, high[l + 1]);
+            }
+            low[K - 1] = _mm512_mask_mov_epi64(low[K - 1], in_low, none);
+            high[K - 1] = _mm512_mask_mov_epi64(high[K - 1], in_high, none);
+        }
+    }
+};
+
+// The byte search's loop over the key points of `from`. K > 0: the nearest K of
+// every key point are kept by LaneFew (Keeper is then IntFew of K); else offered to
+// the keeper.
+template <int K, class Keeper, class Make, class Store>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vnni"))) void bytes_loop(const KeyList& from,
+                                                                                   const KeyList& in,
+                                                                                   const Neighbourhood& near,
+                                                                                   Make make, Store keep) {
     const std::uint8_t* base = in.bytes.data();
-    thread_local std::vector<std::int32_t> norm;
+    // The searched norms in 32 bits, by key point and in the scan's order: the scan
+    // puts each candidate's norm beside it.
+    thread_local std::vector<std::int32_t> norm, norm_by_turn, cand_norm;
     norm.assign(in.byte_norm2.begin(), in.byte_norm2.end());
-    std::vector<int> cand;
+    norm_by_turn.resize(in.by_turn.index.size());
+    for (size_t p = 0; p < norm_by_turn.size(); ++p) norm_by_turn[p] = norm[size_t(in.by_turn.index[p])];
+    thread_local std::vector<int> cand;
+    // Room for a whole last group past the candidates and the scan's slack.
+    if (cand.size() < size_t(in.count) + 16 + kScanSlack) cand.resize(size_t(in.count) + 16 + kScanSlack);
     const double min_cos = std::cos(near.max_turn);
     const __m512i flip = _mm512_set1_epi8(char(0x80));
     for (int i = 0; i < from.count; ++i) {
-        const size_t m = neighbour_candidates(from, i, in, near, min_cos, cand, scan_avx512);
+        const size_t m = neighbour_candidates_paired(from, i, in, near, min_cos, norm_by_turn.data(), norm.data(), cand,
+                                                     cand_norm);
         const std::uint8_t* ai = from.bytes.data() + size_t(i) * kDescriptorLength;
         // Flipping the top bit of an unsigned byte gives it less 128, as a signed one.
         const __m512i a[2] = {_mm512_xor_si512(_mm512_loadu_si512(ai), flip),
                               _mm512_xor_si512(_mm512_loadu_si512(ai + 64), flip)};
         const __m512i na = _mm512_set1_epi32(std::int32_t(from.norm2[size_t(i)]));
         Keeper b = make();
+        [[maybe_unused]] LaneFew<K == 0 ? 1 : K> lanes_few;
+        // Past the last candidate the first one of its group stands in (the buffer
+        // may hold indices of another list there); those lanes are never offered.
+        if (m % 16 != 0) _mm512_storeu_si512(cand.data() + m, _mm512_set1_epi32(cand[m - m % 16]));
         for (size_t k = 0; k < m; k += 16) {
-            // Past the last candidate the first one of the group stands in; its
-            // lanes are never offered.
             const size_t r = std::min<size_t>(16, m - k);
             const int* c = cand.data() + k;
-            int tail[16];
-            if (r < 16)
-                for (size_t q = 0; q < 16; ++q) tail[q] = c[q < r ? q : 0];
-            const __m512i dots = dot_bytes16(a, base, r < 16 ? tail : c);
+            // A last group of up to eight needs only half the products.
+            const __m512i dots = r > 8 ? dot_bytes16(a, base, c)
+                                       : fold128(fold128(dot_bytes4(a, base, c), dot_bytes4(a, base, c + 4)),
+                                                 _mm512_setzero_si512());
             const __mmask16 lanes = __mmask16((1u << r) - 1);
             const __m512i index = _mm512_maskz_loadu_epi32(lanes, c);
-            const __m512i nb = _mm512_i32gather_epi32(index, norm.data(), 4);
-            offer_sixteen(b, c, _mm512_sub_epi32(_mm512_add_epi32(na, nb), _mm512_slli_epi32(dots, 1)), lanes);
+            const __m512i nb = _mm512_maskz_loadu_epi32(lanes, cand_norm.data() + k);
+            const __m512i dist = _mm512_sub_epi32(_mm512_add_epi32(na, nb), _mm512_slli_epi32(dots, 1));
+            if constexpr (K > 0)
+                lanes_few.take(index, dist, lanes);
+            else
+                offer_sixteen(b, c, dist, lanes);
         }
+        if constexpr (K > 0) lanes_few.put(b);
         keep(i, b);
     }
+}
+
+template <class Keeper, class Make, class Store>
+void search_bytes(const KeyList& from, const KeyList& in, const Neighbourhood& near, Make make, Store keep) {
+    if constexpr (std::is_same_v<Keeper, IntFew>) {
+        switch (make().k) {
+        case 1: bytes_loop<1, Keeper>(from, in, near, make, keep); return;
+        case 2: bytes_loop<2, Keeper>(from, in, near, make, keep); return;
+        case 3: bytes_loop<3, Keeper>(from, in, near, make, keep); return;
+        default: break;
+        }
+    }
+    bytes_loop<0, Keeper>(from, in, near, make, keep);
 }
 
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");

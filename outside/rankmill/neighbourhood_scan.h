@@ -5,6 +5,7 @@
 // for the band of rows within the radius and then the test itself; the scan comes
 // plain and in vector forms that pass exactly the same key points.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 #include "descriptor_search.h"
 #include "key_list.h"
@@ -33,6 +34,12 @@ std::size_t scan_avx2(const KeyList::ByTurnAndRow& at, const Query& q, std::size
                       std::size_t n);  // needs AVX2
 std::size_t scan_avx512(const KeyList::ByTurnAndRow& at, const Query& q, std::size_t first, std::size_t last,
                         int* out, std::size_t n);  // needs AVX-512 F and VL
+
+// scan_avx512 that also puts out, beside each key point passed, its entry of `paired`
+// (one entry per key point of `at`, in at's order) into paired_out.
+std::size_t scan_avx512_paired(const KeyList::ByTurnAndRow& at, const Query& q, std::size_t first, std::size_t last,
+                               const std::int32_t* paired, int* out, std::int32_t* paired_out,
+                               std::size_t n);  // needs AVX-512 F and VL
 #endif
 
 // The key points of `in` that key point i of `from` may match: the first n of `out`,
@@ -41,5 +48,13 @@ std::size_t scan_avx512(const KeyList::ByTurnAndRow& at, const Query& q, std::si
 // cos(near.max_turn).
 std::size_t neighbour_candidates(const KeyList& from, int i, const KeyList& in, const Neighbourhood& near,
                                  double min_cos, std::vector<int>& out, NeighbourScan scan);
+#if defined(__x86_64__) || defined(__i386__)
+// The same by scan_avx512_paired, with each candidate's value beside it in
+// `paired_out`: `by_turn` holds the values in the order of in.by_turn, `by_index` in
+// the order of in's key points. Needs AVX-512 F and VL.
+std::size_t neighbour_candidates_paired(const KeyList& from, int i, const KeyList& in, const Neighbourhood& near,
+                                        double min_cos, const std::int32_t* by_turn, const std::int32_t* by_index,
+                                        std::vector<int>& out, std::vector<std::int32_t>& paired_out);
+#endif
 
 }  // namespace tavrin::rankmill

@@ -31,42 +31,55 @@ struct Header {
 };
 static_assert(sizeof(Header) == 40 && alignof(Header) == 8);
 
-bool source_of(const QString& path, Source& s) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+Source source_from(const struct stat& st) {
+    Source s;
     s.size = std::int64_t(st.st_size);
     s.mtime_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.ctime_ns = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     s.inode = std::uint64_t(st.st_ino);
+    return s;
+}
+
+bool source_of(const QString& path, Source& s) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    s = source_from(st);
     return true;
 }
 
-// One open, size, read and close, into a buffer the thread keeps, as copies are read
-// one after the other (plain calls: the copy is read some 10,000 times a run).
+// One open, read and close, into a buffer the thread keeps, as copies are read one
+// after the other (plain calls: the copy is read some 10,000 times a run). The buffer
+// is kept larger than the copies read so far, so that one read short of it takes a
+// whole copy; a copy cut short by any read fails the checks of its layout, which
+// take every byte.
 bool read_copy(const QString& copy, const Source& source, rankmill::KeyList& out) {
     const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st {};
-    thread_local std::vector<char> bytes;
-    bool whole = ::fstat(fd, &st) == 0 && st.st_size >= off_t(sizeof(Header)) && st.st_size <= (off_t(1) << 31);
-    if (whole) {
-        bytes.resize(size_t(st.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += size_t(n);
+    thread_local std::vector<char> bytes(size_t(1) << 16);
+    constexpr size_t kMostBytes = size_t(1) << 31;
+    size_t got = 0;
+    bool whole = false;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() >= kMostBytes) break;
+            bytes.resize(bytes.size() * 2);
         }
-        whole = got == bytes.size();
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        got += size_t(n);
+        if (n == 0 || got < bytes.size()) {
+            whole = true;
+            break;
+        }
     }
     ::close(fd);
-    if (!whole) return false;
+    if (!whole || got < sizeof(Header)) return false;
     Header h;
     std::memcpy(&h, bytes.data(), sizeof h);
     if (std::memcmp(h.magic, Header{}.magic, 4) != 0 || h.header_size != sizeof h || !(h.source == source))
         return false;
-    return rankmill::key_list_from_bytes(bytes.data() + sizeof h, bytes.size() - sizeof h, out);
+    return rankmill::key_list_from_bytes(bytes.data() + sizeof h, got - sizeof h, out);
 }
 
 void write_copy(const QString& copy, const Source& source, const rankmill::KeyList& list) {
@@ -107,9 +120,10 @@ rankmill::KeyList key_list_of(const KeyFile& file) {
     return rankmill::make_key_list(int(n), locations.data(), descriptors.data());
 }
 
-bool read_key_list_cached(const QString& path, rankmill::KeyList& out, QString& error) {
-    Source before;
-    const bool known = source_of(path, before);
+namespace {
+
+bool read_through_copy(const QString& path, bool known, const Source& before, rankmill::KeyList& out,
+                       QString& error) {
     const QString copy = key_cache_path(path);
     if (known && read_copy(copy, before, out)) return true;
     KeyFile file;
@@ -119,6 +133,18 @@ bool read_key_list_cached(const QString& path, rankmill::KeyList& out, QString& 
     Source after;
     if (known && source_of(path, after) && after == before) write_copy(copy, before, out);
     return true;
+}
+
+}  // namespace
+
+bool read_key_list_cached(const QString& path, rankmill::KeyList& out, QString& error) {
+    Source before;
+    const bool known = source_of(path, before);
+    return read_through_copy(path, known, before, out, error);
+}
+
+bool read_key_list_cached(const QString& path, const struct stat& seen, rankmill::KeyList& out, QString& error) {
+    return read_through_copy(path, true, source_from(seen), out, error);
 }
 
 }  // namespace tavrin

@@ -8,6 +8,7 @@
 // renamed, so that program instances and threads never see half a copy). Where the
 // copy cannot be written, the key file is simply parsed every time.
 #include <QString>
+#include <sys/stat.h>
 #include "outside/rankmill/key_list.h"
 #include "pattern/key_file.h"
 
@@ -16,6 +17,9 @@ namespace tavrin {
 // The key file at `path` as the matcher's key list, through its copy. False, with the
 // reason in `error`, when the key file cannot be read.
 bool read_key_list_cached(const QString& path, rankmill::KeyList& out, QString& error);
+// The same with the key file's stat(2) that the caller has just made (`seen`), which
+// saves making it again.
+bool read_key_list_cached(const QString& path, const struct stat& seen, rankmill::KeyList& out, QString& error);
 
 // A key file's key points as the matcher's key list.
 rankmill::KeyList key_list_of(const KeyFile& file);

@@ -36,14 +36,18 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
     size_t k = start;
     while (k < cells.size() && int(set.extracts.size()) < limit) {
         // The next cells with a key file, as many as are still wanted; read together.
-        std::vector<std::pair<QString, QString>> todo;  // cell, key file
+        struct Todo {
+            QString cell, path;
+            struct stat seen;  // the key file's, for the check of its copy
+        };
+        std::vector<Todo> todo;
         const size_t wanted = size_t(limit) - set.extracts.size();
         for (; k < cells.size() && todo.size() < wanted; ++k) {
             const QString& cell = cells[k];
             if (!cell_name_error(cell).isEmpty()) continue;
             const QString path = sift_key_path(data_folder, cell);
             struct stat st {};
-            if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) todo.emplace_back(cell, path);
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) todo.push_back({cell, path, st});
         }
         std::vector<Loaded> loaded(todo.size());
         for (size_t i = 0; i < loaded.size() && !set.spare.empty(); ++i) {
@@ -53,8 +57,8 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
         auto load = [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 Loaded& l = loaded[i];
-                l.extract.name = todo[i].first;
-                l.ok = read_key_list_cached(todo[i].second, l.extract.keys, l.error);
+                l.extract.name = todo[i].cell;
+                l.ok = read_key_list_cached(todo[i].path, todo[i].seen, l.extract.keys, l.error);
                 l.extract.count = l.extract.keys.count;
             }
         };
@@ -68,7 +72,7 @@ size_t FillArraysSift(const std::vector<QString>& cells, size_t start, int limit
             if (loaded[i].ok) {
                 set.extracts.push_back(std::move(loaded[i].extract));
             } else {
-                set.unreadable.push_back(todo[i].second + QStringLiteral(": ") + loaded[i].error);
+                set.unreadable.push_back(todo[i].path + QStringLiteral(": ") + loaded[i].error);
                 set.spare.push_back(std::move(loaded[i].extract));
             }
         }

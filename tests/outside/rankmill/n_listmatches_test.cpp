@@ -333,7 +333,8 @@ TEST(Rankmill, SectorsOfTurnLeaveOutNoPartner) {
 // Every way of computing distances that this processor has finds the same nearest
 // few as plain code: byte and 16-bit values, values of 0 and 1 (many equal
 // distances), with and without a neighbourhood, key counts that fill the last group
-// of four or sixteen or leave part of it.
+// of four or sixteen or leave part of it or give fewer than the few wanted, and
+// numbers wanted that the byte search keeps in its lanes (1-3) or offers one by one.
 TEST(Rankmill, EverySearchUnitFindsWhatPlainCodeFinds) {
     std::mt19937 rng(21);
     auto list = [&](int n, int lowest, int highest) {
@@ -355,11 +356,11 @@ TEST(Rankmill, EverySearchUnitFindsWhatPlainCodeFinds) {
         bool bytes;
     } ranges[] = {{0, 255, true}, {-kSmallDescriptorLimit, kSmallDescriptorLimit, false}, {0, 1, true}};
     for (const auto& r : ranges)
-        for (int searched : {61, 16, 17}) {
+        for (int searched : {61, 16, 17, 1}) {
             const KeyList a = list(37, r.lowest, r.highest), b = list(searched, r.lowest, r.highest);
             ASSERT_EQ(!a.bytes.empty(), r.bytes);
             for (const Neighbourhood& near : {Neighbourhood{}, Neighbourhood{true, 90, 0.8, 1.0}})
-                for (int few : {1, 2, 3}) {
+                for (int few : {1, 2, 3, 5}) {
                     const auto plain = nearest_few(a, b, near, few, SearchUnit::Plain);
                     for (SearchUnit unit : {SearchUnit::Avx2, SearchUnit::Avx512, SearchUnit::Bytes}) {
                         if (!search_unit_available(unit)) continue;
