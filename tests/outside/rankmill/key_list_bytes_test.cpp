@@ -39,6 +39,19 @@ std::string bytes_of(const KeyList& k) {
     return out;
 }
 
+// What a list read back must share with the list it was written from (or read into
+// another): everything but the 16-bit copy, which a read may leave out.
+void expect_same_key_points(const KeyList& got, const KeyList& want) {
+    EXPECT_EQ(bytes_of(got), bytes_of(want));
+    EXPECT_EQ(got.count, want.count);
+    EXPECT_EQ(got.small_values, want.small_values);
+    EXPECT_EQ(got.bytes, want.bytes);
+    EXPECT_EQ(got.by_turn.index, want.by_turn.index);
+    EXPECT_EQ(got.by_turn.row, want.by_turn.row);
+    EXPECT_EQ(got.by_turn.col, want.by_turn.col);
+    EXPECT_EQ(got.by_turn.log2_scale, want.by_turn.log2_scale);
+}
+
 TEST(KeyListBytes, ReadBackIsTheListThatWasKept) {
     // Descriptors kept as bytes, as 16 bits, as floats; no key points.
     for (const KeyList& list :
@@ -46,15 +59,10 @@ TEST(KeyListBytes, ReadBackIsTheListThatWasKept) {
         const std::string bytes = bytes_of(list);
         KeyList back;
         ASSERT_TRUE(key_list_from_bytes(bytes.data(), bytes.size(), back));
-        EXPECT_EQ(bytes_of(back), bytes);
-        EXPECT_EQ(back.count, list.count);
-        EXPECT_EQ(back.small_values, list.small_values);
-        EXPECT_EQ(back.by_turn.index, list.by_turn.index);
-        EXPECT_EQ(back.by_turn.col, list.by_turn.col);
+        expect_same_key_points(back, list);
         if (!back.packed.empty() || list.bytes.empty()) {
             EXPECT_EQ(back.packed, list.packed);
         }
-        EXPECT_EQ(back.bytes, list.bytes);
         // Every search unit gives the same on the list read back, with or without
         // its 16-bit copy.
         const Neighbourhood near{true, 100, 0.8, 1.0};
@@ -81,11 +89,8 @@ TEST(KeyListBytes, ReadingIntoAUsedListLeavesNothingOfIt) {
         KeyList fresh;
         ASSERT_TRUE(key_list_from_bytes(bytes.data(), bytes.size(), fresh));
         ASSERT_TRUE(key_list_from_bytes(bytes.data(), bytes.size(), reused));
-        EXPECT_EQ(bytes_of(reused), bytes);
+        expect_same_key_points(reused, fresh);
         EXPECT_EQ(reused.packed, fresh.packed);
-        EXPECT_EQ(reused.bytes, fresh.bytes);
-        EXPECT_EQ(reused.by_turn.row, fresh.by_turn.row);
-        EXPECT_EQ(reused.by_turn.log2_scale, fresh.by_turn.log2_scale);
     }
 }
 
