@@ -153,7 +153,7 @@ double time_driver(Project& p, PatternKind kind, const QString& which, int threa
     if (which == "old") compare_old_style(run);
     if (which == "keys") compare_sift_keys(run);
     const double s = double(t.nsecsElapsed()) * 1e-9;
-    for (const char* table : {"temp", "taken_results"}) {
+    for (const char* table : {"temp", "taken_cells"}) {
         QSqlQuery q(p.db.connection());
         q.exec(QStringLiteral("DELETE FROM ") + table);
     }

@@ -1,7 +1,6 @@
 #include "compare/change_p_to_v.h"
 
 #include "compare/compare_frame.h"
-#include "compare/taken_results.h"
 #include "compare/write_turn.h"
 
 namespace tavrin {
@@ -24,12 +23,6 @@ int change_p_to_v(CompareRun& run) {
     WriteTurn tx(run.queries.project(), run.ui, run.progress);
     for (const QString& cell : run.compared_cells())
         if (run.queries.move_pending_to_visual(cell)) ++moved;
-    // The records of what this run took in guard its batches until now: their cells
-    // move on here. A run that compared nothing (batch size 0) moves none, so its
-    // records stay until the press that compares those cells ends.
-    if (!run.compared_cells().empty())
-        for (const auto& [file_name, digest] : run.taken_results())
-            forget_results_taken(run.queries.database(), file_name, digest);
     tx.commit();
     return moved;
 }

@@ -1,8 +1,12 @@
 #include "compare/compare_frame.h"
 
 #include <QFile>
+#include <QHash>
 #include <cmath>
+#include "compare/cell_directory.h"
 #include "compare/results_intake.h"
+#include "compare/results_lines.h"
+#include "compare/results_temp.h"
 #include "compare/write_turn.h"
 
 namespace tavrin {
@@ -35,6 +39,38 @@ void set_aspect_state(SharedState& state, const AspectListRow& row, FrameSpec::A
         state.settings.all_green = text_to_bool(row.all_green);
         state.settings.show_n_spots = text_to_integer(row.show_n_spots);
     }
+}
+
+// The pending cells whose names a results file can carry. The others are not
+// compared and stay pending; the operator is told which and why, once a run.
+std::vector<QString> carried_cells(CompareRun& run, std::vector<QString> pending, const CompareLoop& loop) {
+    QHash<QString, QString> why;
+    for (const QString& cell : pending)
+        if (QString w = why_results_cannot_carry(cell); !w.isEmpty()) why.insert(cell, w);
+    // A name whose stored bytes are not UTF-8 reads back as another name, which the
+    // intake could not find again.
+    CellDirectory cells(run.state, run.queries.database());
+    cells.prefetch(pending);
+    for (const QString& cell : pending)
+        if (!why.contains(cell) && !cells.find(cell))
+            why.insert(cell, QStringLiteral("bytes in the name that are not UTF-8"));
+    if (why.isEmpty()) return pending;
+
+    QStringList told;
+    std::erase_if(pending, [&](const QString& cell) {
+        auto it = why.constFind(cell);
+        if (it == why.constEnd()) return false;
+        if (run.first_report_of(cell)) told << QStringLiteral("\"%1\": %2").arg(cell, *it);
+        return true;
+    });
+    if (!told.isEmpty())
+        run.ui.message(QStringLiteral("These pending cells of aspect %1, side %2 have names that a results file "
+                                      "cannot carry, so they were not compared and stay pending (\"P\"); the other "
+                                      "cells are compared. Rename them in the database to compare them:\n")
+                               .arg(loop.loop_aspect, loop.loop_side) +
+                           told.join(u'\n'),
+                       MsgButtons::Ok, MsgIcon::Exclamation);
+    return pending;
 }
 
 void finish(CompareRun& run, const FrameSpec& spec) {
@@ -81,6 +117,7 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                        ComparisonStep& step) {
     SharedState& state = run.state;
     CompareLoop& loop = state.compare_loop;
+    if (!run.claim_press()) return;
     run.progress.set_progress(0);
 
     const std::optional<int> batch = parse_batch_size(run.options.batch_size_text);
@@ -123,6 +160,8 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                         ? run.queries.pending_cell(loop.loop_aspect_letter, run.options.current_cell, loop.loop_side)
                         : run.queries.pending_cells(loop.loop_aspect_letter, loop.loop_side);
                 if (pending.empty()) continue;  // nothing to compare, nothing to take in
+                pending = carried_cells(run, std::move(pending), loop);
+                if (pending.empty()) continue;
 
                 if (QFile::exists(path)) {
                     if (run.options.multi_core) {
@@ -131,17 +170,22 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                                                           "zero batch size"),
                                        MsgButtons::Ok);
                         run.ui.end_program();
+                        return;
                     }
                     QFile::remove(path);
                 }
+                // What a run cut off while writing left behind; this press holds the
+                // aspect and side, so no other run is writing them.
+                remove_results_leftovers(path);
+                const QString temp_path = results_temp_path(path);
 
                 std::unique_ptr<ResultsFileWriter> results;
                 if (spec.opens_results_file) {
-                    results = std::make_unique<ResultsFileWriter>(path);
+                    results = std::make_unique<ResultsFileWriter>(temp_path);
                     if (!results->is_open()) {
                         run.ui.message(QStringLiteral("The results file %1 cannot be written (%2); aspect %3, "
                                                       "side %4 was not compared and its cells stay pending (\"P\").")
-                                           .arg(path, results->error_text(), loop.loop_aspect, loop.loop_side),
+                                           .arg(temp_path, results->error_text(), loop.loop_aspect, loop.loop_side),
                                        MsgButtons::Ok, MsgIcon::Critical);
                         continue;
                     }
@@ -158,19 +202,25 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                     tx.commit();
                 }
 
-                StepInput input(run, row, loop, *batch, std::move(pending), results.get(), path,
+                StepInput input(run, row, loop, *batch, std::move(pending), results.get(), temp_path,
                                 spec.distribution_letters);
                 step.compare(input);
 
                 if (results && !results->close() && !input.failed()) {
                     input.fail(QStringLiteral("Writing the results file %1 failed (%2); its scores for aspect %3, "
                                               "side %4 are not taken in.")
-                                   .arg(path, results->error_text(), loop.loop_aspect, loop.loop_side));
+                                   .arg(temp_path, results->error_text(), loop.loop_aspect, loop.loop_side));
+                }
+                if (!input.failed()) {
+                    if (const QString why = put_results_in_place(temp_path, path); !why.isEmpty())
+                        input.fail(QStringLiteral("The results file %1 could not be put in place (%2); its scores "
+                                                  "for aspect %3, side %4 are not taken in.")
+                                       .arg(path, why, loop.loop_aspect, loop.loop_side));
                 }
                 // A batch counts as compared only once its step has written every score:
                 // cells of a failed step stay pending instead of reaching review unscored.
                 if (input.failed()) {
-                    if (spec.opens_results_file) QFile::remove(path);
+                    QFile::remove(temp_path);
                     continue;
                 }
                 for (const QString& cell : input.compared()) run.mark_compared(cell);

@@ -12,6 +12,7 @@
 #include "compare/compare_progress.h"
 #include "compare/compare_queries.h"
 #include "compare/pair_workers.h"
+#include "compare/press_lock.h"
 #include "shared/shared_state.h"
 #include "shared/ui_port.h"
 
@@ -39,11 +40,6 @@ public:
     }
     const std::vector<QString>& compared_cells() const { return compared_; }
 
-    // Results files (name, digest) that this run took in or found taken in already;
-    // ChangePtoV drops their records once the cells have moved on.
-    void note_taken(const QString& file_name, const QByteArray& digest) { taken_.emplace_back(file_name, digest); }
-    const std::vector<std::pair<QString, QByteArray>>& taken_results() const { return taken_; }
-
     // The worker threads of this run's pair comparisons, made at first use.
     PairWorkers& workers() {
         if (!workers_) workers_ = std::make_unique<PairWorkers>(options.threads);
@@ -53,11 +49,26 @@ public:
     // Path of a results file in the run's work folder.
     QString results_path(const QString& aspect, const QString& side, const QString& letter) const;
 
+    // Locks the aspects and sides this run may compare (only the chosen one on a
+    // multi-core instance) at its first call. When another press holds one of them the
+    // operator is told, the program is ended, and this and every later call return
+    // false: nothing is compared.
+    bool claim_press();
+
+    // Pending cells whose names a results file cannot carry: reported once a run.
+    bool first_report_of(const QString& cell) {
+        if (reported_names_.contains(cell)) return false;
+        reported_names_.insert(cell);
+        return true;
+    }
+
 private:
     std::vector<QString> compared_;
     QSet<QString> compared_set_;
-    std::vector<std::pair<QString, QByteArray>> taken_;
     std::unique_ptr<PairWorkers> workers_;
+    PressLocks locks_;
+    enum class Claim { NotYet, Held, Refused } claim_ = Claim::NotYet;
+    QSet<QString> reported_names_;
 };
 
 }  // namespace tavrin

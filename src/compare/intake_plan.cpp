@@ -1,6 +1,5 @@
 #include "compare/intake_plan.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <algorithm>
@@ -47,7 +46,6 @@ IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QStrin
     const bool test_run = run.state.in_test_run;
 
     const QByteArray data = read_whole_file(run.results_path(aspect, side, letter));
-    plan.digest = QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex();
 
     CellDirectory cells(run.state, run.queries.database());
     QHash<QString, int> stat_index;
@@ -60,6 +58,7 @@ IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QStrin
         return k;
     };
     std::vector<BestPair> rows;
+    QSet<int> pending;
 
     const std::string_view bytes(data.constData(), size_t(data.size()));
     std::size_t pos = 0;
@@ -98,21 +97,30 @@ IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QStrin
         }
         ++report.pairs;
 
+        const bool both_pending = block == ResultsBlock::PendingPending;
+        const int pending_first = block == ResultsBlock::LibraryPending ? 0 : first->cell_no;
+        const int pending_second = block == ResultsBlock::LibraryPending || both_pending ? second->cell_no : 0;
+        for (int no : {pending_first, pending_second})
+            if (no != 0) pending.insert(no);
+
         if (!test_run) {
             if (same_animal(*first, *second)) {
                 ++report.same_animal;
                 continue;
             }
-            plan.stat_lines.push_back({stat_name(line.first), stat_name(line.second), line.score});
+            plan.stat_lines.push_back(
+                {stat_name(line.first), stat_name(line.second), line.score, pending_first, pending_second});
         }
         if (!(line.score > 0)) continue;
 
         const bool swapped = pair_is_swapped(block, line.first, line.second);
         rows.push_back({swapped ? second->cell_no : first->cell_no, swapped ? first->cell_no : second->cell_no,
-                        tagged_score(line.score, swapped)});
+                        tagged_score(line.score, swapped), both_pending});
         ++report.stored;
     }
 
+    plan.pending_cells.assign(pending.begin(), pending.end());
+    std::sort(plan.pending_cells.begin(), plan.pending_cells.end());
     plan.pairs = best_of_each_pair(std::move(rows));
     const QString dot_letter = QStringLiteral(".") + letter;
     for (const BestPair& p : plan.pairs)
@@ -122,6 +130,22 @@ IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QStrin
                 plan.names.insert(no, IntakeCellNames{cell, image_name_of_cell(cell), cell + dot_letter});
             }
     return plan;
+}
+
+void IntakePlan::leave_out_taken(const QSet<int>& taken) {
+    if (taken.isEmpty()) return;
+    // A line was counted before when every pending cell it names was taken in: a
+    // pending-pending pair with one newly pending cell is new (an uninterrupted run
+    // would have compared that cell with the other as a library-side cell).
+    auto taken_or_none = [&](int no) { return no == 0 || taken.contains(no); };
+    const size_t lines_before = stat_lines.size();
+    std::erase_if(stat_lines, [&](const StatLine& l) {
+        return taken_or_none(l.pending_first) && taken_or_none(l.pending_second);
+    });
+    std::erase_if(pairs, [&](const BestPair& p) {
+        return taken.contains(p.pname) && (!p.both_pending || taken.contains(p.fname));
+    });
+    report.taken_before += (long long)(lines_before - stat_lines.size());
 }
 
 }  // namespace tavrin

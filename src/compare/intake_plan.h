@@ -7,6 +7,7 @@
 // q_pretemp_max; kept in memory they cost the same per line however many rows
 // earlier intakes left behind.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <vector>
 #include "compare/compare_run.h"
@@ -21,7 +22,8 @@ struct IntakeReport {
     long long malformed = 0;      // fewer than three fields, or a score that is no number
     long long unknown_cells = 0;  // a cell name that table `cells` does not hold
     long long candidates = 0;     // temp rows written by standardise
-    bool already_taken = false;   // the file was taken in before: nothing was done
+    long long taken_before = 0;   // pair lines left out: their pending cell was taken in before
+    bool already_taken = false;   // every pair line was taken in before: nothing was done
     bool waited = false;          // another instance held the write lock for a while
     QString first_bad_line;
 };
@@ -31,6 +33,7 @@ struct BestPair {
     int pname = 0;
     int fname = 0;
     double maxscore = 0;
+    bool both_pending = false;  // from a pending-pending block: fname is pending too
 };
 
 // A cell as the intake names it: its name, image name and name with the letter.
@@ -41,15 +44,21 @@ struct IntakeCellNames {
 struct IntakePlan {
     QString aspect, side, letter;
     QString file_name;  // <aspect><side><letter>_results.txt
-    QByteArray digest;  // of the file's bytes (hex)
     IntakeReport report;
 
+    // The cells that take the pending role in some pair line (the first name under
+    // "$ pending library" or before any header, the second under "$ library pending",
+    // both under "$ pending pending"), by cell number, ascending.
+    std::vector<int> pending_cells;
+
     // Role statistics: per accepted line (file order) its first and second name, as
-    // indexes into `stat_names`, and its score.
+    // indexes into `stat_names`, its score, and the cell numbers of its pending-role
+    // cells (0 for a library cell).
     std::vector<QString> stat_names;
     struct StatLine {
         int first = 0, second = 0;
         double score = 0;
+        int pending_first = 0, pending_second = 0;
     };
     std::vector<StatLine> stat_lines;
 
@@ -60,6 +69,10 @@ struct IntakePlan {
 
     // Something to take in: a line adds to the statistics or gives a candidate.
     bool changes_database() const { return !stat_lines.empty() || !pairs.empty(); }
+
+    // Leaves out every line and pair whose pending-role cells are all in `taken`;
+    // they are counted in report.taken_before.
+    void leave_out_taken(const QSet<int>& taken);
 };
 
 // Reads <work folder><aspect><side><letter>_results.txt (a missing file counts as

@@ -6,7 +6,7 @@
 #include "compare/compare_queries.h"
 #include "compare/distribution_sums.h"
 #include "compare/standardise.h"
-#include "compare/taken_results.h"
+#include "compare/taken_cells.h"
 #include "compare/write_turn.h"
 
 namespace tavrin {
@@ -46,28 +46,29 @@ IntakeReport add_results_to_tables(CompareRun& run, const QString& aspect, const
     const QString path = run.results_path(aspect, side, letter);
     run.progress.set_caption(QStringLiteral("adding ") + letter + QStringLiteral(" type results for ") + aspect +
                              QStringLiteral(" ") + side + QStringLiteral(" to distribution and pretemp tables"));
-    const IntakePlan plan = read_intake_plan(run, aspect, side, letter);
-    IntakeReport report = plan.report;
-    // A test run compares the same files again on purpose and keeps no record.
-    const bool recorded = !run.state.in_test_run && plan.changes_database();
+    IntakePlan plan = read_intake_plan(run, aspect, side, letter);
+    // A test run compares the library again on purpose and keeps no record.
+    const bool recorded = !run.state.in_test_run && !plan.pending_cells.empty();
     QSqlDatabase& db = run.queries.database();
     QStringList warnings;
 
     {
         WriteTurn turn(run.queries.project(), run.ui, run.progress);
-        report.waited = turn.waited();
-        if (recorded && results_already_taken(db, plan.file_name, plan.digest)) {
-            report.already_taken = true;
-        } else {
+        plan.report.waited = turn.waited();
+        // Read under the write lock: another instance may have taken in these cells
+        // since the plan was made.
+        if (recorded) plan.leave_out_taken(taken_cells(db, plan.file_name));
+        plan.report.already_taken = plan.report.taken_before > 0 && !plan.changes_database();
+        if (!plan.report.already_taken) {
             // Rows left by an intake of an earlier version that never finished.
             clear_pretemp(db, aspect + side);
             const std::optional<DistributionSums> sums = add_statistics(db, plan);
-            report.candidates = standardise(run, plan, warnings, sums ? &*sums : nullptr);
-            if (recorded) record_results_taken(db, plan.file_name, plan.digest, report.pairs);
+            plan.report.candidates = standardise(run, plan, warnings, sums ? &*sums : nullptr);
         }
+        if (recorded) record_taken_cells(db, plan.file_name, plan.pending_cells);
         turn.commit();
     }
-    if (recorded) run.note_taken(plan.file_name, plan.digest);
+    IntakeReport report = plan.report;
     if (report.already_taken) return report;
 
     for (const QString& w : warnings) run.ui.message(w, MsgButtons::Ok, MsgIcon::Exclamation);

@@ -19,6 +19,17 @@ bool parse_score(QByteArrayView text, double& score) {
     return true;
 }
 
+QString why_results_cannot_carry(const QString& cell) {
+    if (cell.isEmpty()) return QStringLiteral("an empty name");
+    if (cell.contains(u',')) return QStringLiteral("a comma in the name");
+    if (cell.contains(u'\r') || cell.contains(u'\n')) return QStringLiteral("a line break in the name");
+    // The database's text was not UTF-8: the name read back is not the name stored.
+    if (cell.contains(QChar::ReplacementCharacter)) return QStringLiteral("bytes in the name that are not UTF-8");
+    if (cell.startsWith(u'$')) return QStringLiteral("a name beginning with \"$\"");
+    if (cell.contains(QLatin1String("Can't"))) return QStringLiteral("\"Can't\" in the name");
+    return {};
+}
+
 ResultsLine classify_results_line(QByteArrayView line) {
     ResultsLine out;
     if (line.isEmpty() || line.contains(QByteArrayView("Can't"))) return out;

@@ -24,6 +24,11 @@ struct ResultsLine {
 
 ResultsLine classify_results_line(QByteArrayView line);
 
+// Why a pair line naming this cell could not be read back as it was written (a
+// comma, a line break, a leading "$", "Can't", characters that were not UTF-8 in the
+// database); empty when the name is carried whole.
+QString why_results_cannot_carry(const QString& cell);
+
 // A score text as a number in the C locale (blanks around it allowed); false when it
 // is not a finite number.
 bool parse_score(QByteArrayView text, double& score);

@@ -177,6 +177,7 @@ TEST_F(NewStyleTest, LineCarriesTheOverlayWhenThereIsNoCorrelation) {
     h.set_aspects({{"Head", "HD", "none", "black_dots", "20", "False"}});
     save("IMG001_HD", 0, 0, 0, false);
     save("IMG003_HD", 0, 2, 2, false);
+    run.reset();  // one press at a time
     auto dots = h.run();
     compare_new_style(*dots);
     EXPECT_EQ(h.read_file("Head", "M", "s"), QByteArray("$ pending library\r\n$ library pending\r\n"));

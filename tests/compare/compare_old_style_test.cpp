@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cmath>
@@ -161,13 +162,15 @@ TEST_F(OldStyleTest, LibraryGoesInListsOf200WithTheFirstRunFlagOnce) {
     const QString fp = data + "oldlib";
     ASSERT_GE(calls.size(), 5);
     // Head M: no pending cell has a fingerprint (IMG001_HD), three library lists.
-    EXPECT_EQ(calls[0], fp + " pending_filesHeadM.txt " + fp + " library_filesHeadM.txt HeadMp_results.txt "
-                                                              "pairscan_head.ini true");
+    // pairscanx writes under the temporary name that is renamed once every run succeeded.
+    const QString part = QStringLiteral(".%1.part ").arg(QCoreApplication::applicationPid());
+    EXPECT_EQ(calls[0], fp + " pending_filesHeadM.txt " + fp + " library_filesHeadM.txt HeadMp_results.txt" + part +
+                            "pairscan_head.ini true");
     EXPECT_TRUE(calls[1].endsWith("pairscan_head.ini false"));
     EXPECT_TRUE(calls[2].endsWith("pairscan_head.ini false"));
     // Flank: L before R, each with its own lists and results file.
-    EXPECT_EQ(calls[3], fp + " pending_filesFlankL.txt " + fp + " library_filesFlankL.txt FlankLp_results.txt "
-                                                                "pairscan.ini true");
+    EXPECT_EQ(calls[3], fp + " pending_filesFlankL.txt " + fp + " library_filesFlankL.txt FlankLp_results.txt" +
+                            part + "pairscan.ini true");
     EXPECT_TRUE(calls[4].startsWith(fp + " pending_filesFlankR.txt"));
     const QStringList lists = log("lists.log");
     // Per call: the pending names, then the number of library names.
@@ -201,6 +204,7 @@ TEST_F(OldStyleTest, AFailedRunIsReportedAndNothingOfItTakenIn) {
 
     // A program that is not there: the same, with the reason.
     h.ui.boxes.clear();
+    run.reset();  // one press at a time
     auto again = h.run();
     compare_old_style(*again, h.fixture.folder() + "no_such_program");
     ASSERT_EQ(h.ui.boxes.size(), 1u);

@@ -105,7 +105,7 @@ TEST(IntakeInstances, FourInstancesTakeInAtOnceAndNothingIsLost) {
         EXPECT_EQ(fixture.scalar("SELECT sum(Ln) FROM distribution WHERE filename LIKE ?", {"%." + letters[i]}).toInt(),
                   kPending * kLibrary);
     }
-    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM taken_results").toInt(), 4);
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM taken_cells").toInt(), 4 * kPending);
 }
 
 namespace {
@@ -133,7 +133,7 @@ struct PressProject {
         for (const char* sql : {"SELECT imgPname, imgFname, pname, fname, score FROM temp ORDER BY pname, fname",
                                 "SELECT filename, Ln, Ls, Lss, Rn, Rs, Rss FROM distribution ORDER BY filename",
                                 "SELECT cell, AutoMatch FROM cells ORDER BY cell",
-                                "SELECT count(*) FROM taken_results"})
+                                "SELECT cell_no, results_file FROM taken_cells ORDER BY cell_no, results_file"})
             for (QVariantList row : h.fixture.rows(sql)) all.push_back(row);
         return all;
     }
@@ -164,11 +164,7 @@ TEST(IntakeRerun, ARerunAfterAnInterruptedPressChangesNothing) {
     // The run with batch size 0 finds the file taken in already.
     cut.press("0");
     EXPECT_FALSE(QFile::exists(cut.h.path("LegCode", "M", "h")));
-    std::vector<QVariantList> now = cut.state();
-    now.pop_back();
-    std::vector<QVariantList> before = after_intake;
-    before.pop_back();
-    EXPECT_EQ(now, before);
+    EXPECT_EQ(cut.state(), after_intake);
 
     // Pressed again: the cells are compared again, to the same file, taken in never.
     cut.h.options.multi_core = false;

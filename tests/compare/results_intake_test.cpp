@@ -220,7 +220,9 @@ TEST_F(IntakeTest, StandardisingAfterTheStatisticsUsesTheRowsAsWritten) {
     for (bool library_row : {true, false}) {
         if (!library_row) h.fixture.exec("DELETE FROM distribution WHERE filename = 'IMG003_HD.h'");
         h.fixture.exec("DELETE FROM temp");
-        const double best = library_row ? 0.45 : 0.55;  // another file: one already taken in is passed over
+        // The pending cell is taken in anew (as after saving it again).
+        h.fixture.exec("DELETE FROM taken_cells");
+        const double best = library_row ? 0.45 : 0.55;
         h.write_file("Head", "M", "h",
                      QByteArray("$ pending library\r\nimg001_hd,img003_hd,") + QByteArray::number(best) +
                          "\r\nIMG001_HD,IMG003_HD,0.3\r\n");
@@ -243,6 +245,7 @@ TEST_F(IntakeTest, StandardiseFallbacksForAMissingModelAndABadPrior) {
     EXPECT_EQ(h.fixture.scalar("SELECT score FROM temp").toDouble(), double(float(0.500000002)));
 
     h.fixture.exec("DELETE FROM temp");
+    h.fixture.exec("DELETE FROM taken_cells");  // taken in anew, as after saving it again
     h.fixture.exec("INSERT INTO stats VALUES ('Head', 'h', 0.6, 0.1, 0.2, 0.1, 0.1)");
     h.options.prior_text = "abc";
     h.write_file("Head", "M", "h", "IMG001_HD,IMG003_HD,0.6\r\n");

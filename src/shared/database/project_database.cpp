@@ -146,8 +146,9 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
                 !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
                 error = database_open_failure(path, q.lastError().text());
             }
+            // A new file gets the whole schema from its creator.
             for (const QString& statement : added_schema_statements()) {
-                if (!error.isEmpty()) break;
+                if (!error.isEmpty() || !must_exist) break;
                 if (!q.exec(statement))
                     error = QStringLiteral("Cannot bring project database \"%1\" up to date: %2")
                                 .arg(path, q.lastError().text());

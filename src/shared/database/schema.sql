@@ -139,16 +139,28 @@ CREATE TABLE temp (
 CREATE INDEX temp_by_pname ON temp(pname);
 CREATE INDEX temp_by_imgpname ON temp(imgPname);
 
--- Results files already taken in, by name and digest of their content, so that an
--- intake repeated after an interruption never counts a file twice. Made when missing
--- on every opening (see recorded_merges below).
-CREATE TABLE IF NOT EXISTS taken_results (
+-- Pending cells whose comparisons have been taken in, per results file name
+-- (<aspect><side><letter>_results.txt). A results line in which such a cell takes
+-- the pending role is not counted again: not from the same file read twice after an
+-- interruption, nor from a file of the same cells compared again while they were
+-- still pending, whatever changed in the library meanwhile. A cell that becomes
+-- pending anew (saved again, or set back to "P" from anything but the test run's
+-- parking code "T") starts with no record. Made when missing on every opening.
+CREATE TABLE IF NOT EXISTS taken_cells (
+    cell_no      INTEGER NOT NULL,
     results_file TEXT COLLATE NOCASE NOT NULL,
-    digest       TEXT NOT NULL,
-    pair_lines   INTEGER NOT NULL DEFAULT 0,
     date_time    TEXT,
-    PRIMARY KEY (results_file, digest)
-);
+    PRIMARY KEY (cell_no, results_file)
+) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS taken_cells_pending_anew AFTER UPDATE OF AutoMatch ON cells
+WHEN NEW.AutoMatch = 'P' AND OLD.AutoMatch IS NOT 'P' AND OLD.AutoMatch IS NOT 'T'
+BEGIN
+    DELETE FROM taken_cells WHERE cell_no = NEW.cell_no;
+END;
+CREATE TRIGGER IF NOT EXISTS taken_cells_new_cell AFTER INSERT ON cells
+BEGIN
+    DELETE FROM taken_cells WHERE cell_no = NEW.cell_no;
+END;
 
 CREATE TABLE scorelog (
     pendingID    TEXT COLLATE NOCASE,

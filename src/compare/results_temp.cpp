@@ -1,0 +1,45 @@
+#include "compare/results_temp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tavrin {
+
+namespace {
+
+QString system_reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+}  // namespace
+
+QString results_temp_path(const QString& results_path) {
+    return results_path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+}
+
+void remove_results_leftovers(const QString& results_path) {
+    const QFileInfo info(results_path);
+    QDir folder = info.dir();
+    const QStringList leftovers = folder.entryList({info.fileName() + QStringLiteral(".*.part")}, QDir::Files);
+    for (const QString& name : leftovers) folder.remove(name);
+}
+
+QString put_results_in_place(const QString& temp_path, const QString& results_path) {
+    const QByteArray temp = QFile::encodeName(temp_path);
+    const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? QString() : QStringLiteral("%1: %2").arg(temp_path, system_reason(errno));
+    const int synced = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (synced != 0) return QStringLiteral("%1: %2").arg(temp_path, system_reason(err));
+    if (std::rename(temp.constData(), QFile::encodeName(results_path).constData()) != 0)
+        return QStringLiteral("%1: %2").arg(results_path, system_reason(errno));
+    return {};
+}
+
+}  // namespace tavrin

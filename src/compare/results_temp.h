@@ -1,0 +1,22 @@
+#pragma once
+// A results file is written under a temporary name beside its own and renamed into
+// place only when its comparison step has succeeded, so a file under the real name
+// is always whole: a press or instance cut off while writing leaves only a
+// temporary file, which the next run on that aspect and side deletes unread.
+#include <QString>
+
+namespace tavrin {
+
+// "<results path>.<process id>.part": an outside program that outlives a killed
+// press writes into its own temporary file, never into the next press's.
+QString results_temp_path(const QString& results_path);
+
+// Deletes the temporary files that runs cut off left beside a results file.
+void remove_results_leftovers(const QString& results_path);
+
+// Flushes the temporary file to disk and renames it to the results path. A missing
+// temporary file (a step that wrote nothing) leaves no results file. Empty when done,
+// else the operator's reason.
+QString put_results_in_place(const QString& temp_path, const QString& results_path);
+
+}  // namespace tavrin
