@@ -38,6 +38,8 @@ void set_aspect_state(SharedState& state, const AspectListRow& row, FrameSpec::A
 }
 
 void finish(CompareRun& run, const FrameSpec& spec) {
+    // The drivers move the bar as each item begins: the end caption stands over a full bar.
+    run.progress.set_progress(1);
     run.progress.set_caption(spec.end_caption);
     for (int i = 0; i < spec.end_beeps; ++i) run.ui.beep(0);
 }
