@@ -4,9 +4,11 @@
 // time of 200 forward and inverse transforms with each plan set: the kept plans must
 // not be slower.
 //
-//   QT_QPA_PLATFORM=offscreen startup_bench
+//   QT_QPA_PLATFORM=offscreen startup_bench          first start, then later starts, in one process
+//   QT_QPA_PLATFORM=offscreen startup_bench FOLDER   one start, the kept plans in FOLDER/config
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fftw3.h>
 #include <algorithm>
@@ -60,8 +62,37 @@ double transforms_ms() {
 
 }  // namespace
 
+// One start as the program makes it, with the kept plans of `folder`: the wall time to
+// the first window. Run it several times in a row for the times of consecutive starts.
+int one_start(const QString& folder) {
+    const QString wisdom_path = folder + "/config/" + FourierWisdom::file_name();
+    const bool had_file = QFileInfo::exists(wisdom_path);
+    fftw_forget_wisdom();
+    QElapsedTimer t;
+    t.start();
+    const std::clock_t cpu0 = std::clock();
+    FourierWisdom wisdom(wisdom_path);
+    testing::ScriptedUiPort ui;
+    ProgramOptions options;
+    options.executable_folder = folder + "/";
+    options.configuration_folder = folder + "/config/";
+    options.screen_pixels = QSize(1024, 768);
+    Program program(ui, options);
+    const bool measured = wisdom.has_new_plans();
+    wisdom.keep_new_plans();
+    program.window().show();
+    QCoreApplication::processEvents();
+    const double wall = double(t.nsecsElapsed()) * 1e-9;
+    const double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    std::printf("start-up to the first window: %.3f s wall (%.3f s CPU), %s\n", wall, cpu,
+                !had_file ? "no kept plans yet: measured and kept"
+                : measured ? "kept plans read, some measured again" : "kept plans read, nothing measured");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc > 1) return one_start(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir dir;
     const QString wisdom_path = dir.path() + "/config/" + FourierWisdom::file_name();
 

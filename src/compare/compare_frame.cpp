@@ -74,6 +74,8 @@ std::vector<QString> carried_cells(CompareRun& run, std::vector<QString> pending
 }
 
 void finish(CompareRun& run, const FrameSpec& spec) {
+    // The drivers move the bar as each item begins: the end caption stands over a full bar.
+    run.progress.set_progress(1);
     run.progress.set_caption(spec.end_caption);
     for (int i = 0; i < spec.end_beeps; ++i) run.ui.beep(0);
 }

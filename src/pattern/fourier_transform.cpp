@@ -22,8 +22,12 @@ T* alloc_checked(size_t n) {
 FourierTransform::FourierTransform() {
     constexpr int n = kSize;
     constexpr size_t half = size_t(n) * RealSpectrum::kHalfCols;
-    split_re_ = alloc_checked<double>(kCells);
-    split_im_ = alloc_checked<double>(kCells);
+    // Both halves of the split arrays in one block: FFTW keys its plans (and the kept
+    // wisdom) by the distance between the real and the imaginary array, and two
+    // separate blocks lie a different distance apart at each start, so the kept plans
+    // would not be found and the transforms measured again.
+    split_re_ = alloc_checked<double>(2 * size_t(kCells));
+    split_im_ = split_re_ + kCells;
     real_ = alloc_checked<double>(kCells);
     half_ = alloc_checked<std::complex<double>>(half);
 
@@ -46,8 +50,7 @@ void FourierTransform::release() {
     if (plan_r2c_) fftw_destroy_plan(as_plan(plan_r2c_));
     if (plan_c2r_) fftw_destroy_plan(as_plan(plan_c2r_));
     plan_split_ = plan_r2c_ = plan_c2r_ = nullptr;
-    fftw_free(split_re_);
-    fftw_free(split_im_);
+    fftw_free(split_re_);  // split_im_ lies in the same block
     fftw_free(real_);
     fftw_free(half_);
     split_re_ = split_im_ = real_ = nullptr;

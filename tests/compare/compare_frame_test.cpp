@@ -26,6 +26,7 @@ struct FakeStep : ComparisonStep {
             return;
         }
         if (stand_in && in.pending.size() > size_t(in.batch_size)) in.mark_compared(in.pending[size_t(in.batch_size)]);
+        in.run.progress.set_progress(0.25);  // as a driver does when its first item of four begins
         Call c{in.loop.loop_aspect, in.loop.loop_aspect_letter, in.loop.loop_side, in.pending, in.library_cells(),
                in.results != nullptr};
         if (in.results) {
@@ -89,7 +90,9 @@ TEST_F(FrameTest, WalksAspectsAndSidesAndTakesEachFileIn) {
     EXPECT_EQ(h.state.settings.pattern, QString("white_dots"));
     EXPECT_TRUE(h.state.settings.all_green);
     EXPECT_EQ(h.state.settings.show_n_spots, 30);
+    // Finished: the end caption over a full bar.
     EXPECT_EQ(h.progress.captions.back(), QString("done"));
+    EXPECT_EQ(h.progress.fractions.back(), 1.0);
     EXPECT_EQ(h.ui.beeps.size(), 3u);
 }
 

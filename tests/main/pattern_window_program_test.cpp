@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include "main/program/program.h"
+#include "main/window/fitted_caption.h"
 #include "support/program_setup.h"
 #include "support/fixture_db.h"
 #include "support/qt_test_app.h"
@@ -23,14 +24,14 @@ struct PatternRig {
     tavrin::testing::ScriptedUiPort ui;
     std::unique_ptr<Program> program;
 
-    PatternRig() {
+    explicit PatternRig(QSize screen = QSize(1280, 1024)) {
         tavrin::testing::qt_test_app();
         fixture.exec("DELETE FROM algy WHERE type <> 'compnew_spot'");
         QFile ini(fixture.folder() + "korvix.ini");
         ini.open(QIODevice::WriteOnly);
         ini.write("[sample]\r\nlibrary_name=compnew/\r\ndilate_proportion=0.3\r\navg_depth_default=10\r\n");
         ini.close();
-        ProgramOptions options = tavrin::testing::test_program_options(exe.path(), QSize(1280, 1024));
+        ProgramOptions options = tavrin::testing::test_program_options(exe.path(), screen);
         program = std::make_unique<Program>(ui, options);
         program->handovers().extraction_window = [this] {
             Extract& ex = program->state().extract;
@@ -71,6 +72,41 @@ TEST(PatternWindowInProgram, BatchExtractThroughSpotToolsSeedsAndSave) {
     EXPECT_EQ(r.fixture.automatch("IMG002_HD"), "P");
     EXPECT_TRUE(QFile::exists(r.fixture.folder() + "compnew/IMG002_HD"));
     EXPECT_TRUE(w.is_visible("cmdStart"));
+}
+
+// Whether the caption of `name` is whole where the window shows it: nothing shown
+// lies over the label, which is tall enough for its font and wide enough for its text.
+::testing::AssertionResult caption_in_the_open(FormMain& w, const char* name) {
+    auto* label = dynamic_cast<FittedLabel*>(w.control(name));
+    if (!label || label->isHidden()) return ::testing::AssertionFailure() << name << " is not shown";
+    for (QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != label && !other->isHidden() && other->geometry().intersects(label->geometry()))
+            return ::testing::AssertionFailure() << other->objectName().toStdString() << " lies over " << name;
+    const QFont font = label->caption_font();
+    const QFontMetrics fm(font);
+    if (label->contentsRect().height() < fm.height())
+        return ::testing::AssertionFailure() << name << " is " << label->contentsRect().height() << " high for a "
+                                             << fm.height() << " pixel font";
+    if (font.pointSizeF() < kSmallestCaptionPoints || fm.horizontalAdvance(label->text()) > label->caption_box().width())
+        return ::testing::AssertionFailure() << "\"" << label->text().toStdString() << "\" does not fit " << name;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(PatternWindowInProgram, SpotAndSeedCountsAreReadWholeBesideTheSpotTools) {
+    for (QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(screen.width());
+        PatternRig r(screen);
+        FormMain& w = r.window();
+        w.set_checked("optBatchExtract", true);
+        r.program->driver().cmdStart_click();
+        r.click("cmdSeed");
+        ASSERT_TRUE(w.is_visible("cmdToggleSpots"));
+        EXPECT_TRUE(caption_in_the_open(w, "lblNumberSpots"));
+        EXPECT_TRUE(caption_in_the_open(w, "lblNumberSeeds"));
+        r.click("cmdToggleSpots");  // "Show": the seed count stays clear of it
+        EXPECT_EQ(w.caption("cmdToggleSpots"), "Show");
+        EXPECT_TRUE(caption_in_the_open(w, "lblNumberSeeds"));
+    }
 }
 
 TEST(PatternWindowInProgram, RealTimeSaveComparesAndOpensTheReview) {

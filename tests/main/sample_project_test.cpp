@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFrame>
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
@@ -211,6 +212,9 @@ TEST(SampleProject, BatchCompareOfAnExtractedSightingOffersItsAnimal) {
         FAIL() << "the program ended";
     }
     EXPECT_EQ(w.caption("lblTitle"), "Batch compare completed - run visual confirm");
+    // The last comparison's end caption over a full bar.
+    EXPECT_EQ(w.caption("lblProgress"), "completed all Sift comparisons");
+    EXPECT_GE(w.control("ProgressBar2")->width(), 0.98 * w.control_as<QFrame>("ProgressBar1")->contentsRect().width());
 
     ProjectDatabase db;
     ASSERT_TRUE(db.open(s.database_path).isEmpty());

@@ -88,7 +88,8 @@ int main(int argc, char* argv[]) {
     int rc = 0;
     {
         tavrin::Program program(ui, options);
-        if (!wisdom.loaded()) wisdom.save();
+        // Plans the kept file lacked were measured just now: kept for the next start.
+        wisdom.keep_new_plans();
         // Opens maximised; the geometry is set first for window systems without a
         // window manager, which ignore the maximised state.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -80,7 +80,10 @@ void compare_and_rank(TestRunContext& ctx, const TestRunOptions& options) {
         roles.restore();
     }
 
+    // The saved queries tell nothing of their progress: the bar stands empty until the
+    // ranks are in.
     ctx.window.show_progress_caption(QString::fromLatin1(kCalculatingRanks));
+    ctx.window.set_progress(0);
     calculate_test_ranks(ctx.db, ctx.queries, options.combine);
 }
 
@@ -90,6 +93,11 @@ void run_test_ranking(TestRunContext& ctx, const TestRunOptions& options) {
     if (!options.last_test_result) compare_and_rank(ctx, options);
     ctx.chart.draw_rank_chart(rank_chart_from(ctx.queries.overall_ranks()));
     if (!options.combine) count_ranks_by_extension(ctx.db, ctx.queries);
+    if (!options.last_test_result) {
+        // Under the finished chart the caption and the bar say that the run is over.
+        ctx.window.show_progress_caption(QString::fromLatin1(kRanksCalculated));
+        ctx.window.set_progress(1);
+    }
 }
 
 QString missing_comparisons_message(const QStringList& missing) {

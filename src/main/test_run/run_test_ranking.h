@@ -29,6 +29,8 @@ public:
     virtual void show_run_progress() = 0;
     // The caption of lblProgress, repainted at once.
     virtual void show_progress_caption(const QString& text) = 0;
+    // The fill of ProgressBar1, `fraction` from 0 to 1.
+    virtual void set_progress(double fraction) = 0;
 };
 
 // The check boxes read when the run starts.
@@ -64,6 +66,7 @@ inline constexpr int kProgressDropForChart = 320;
 inline constexpr const char* kTempNotEmpty = "temp table is not empty - complete visual comparisons";
 inline constexpr const char* kBackupWarning = "tables will be updated - backup your database";
 inline constexpr const char* kCalculatingRanks = "calculating test ranks";
+inline constexpr const char* kRanksCalculated = "test ranks calculated";
 
 void run_test_ranking(TestRunContext& ctx, const TestRunOptions& options);
 

@@ -1,6 +1,7 @@
 #include "test_run_on_window.h"
 #include <QAbstractButton>
 #include <QLabel>
+#include "progress_bar.h"
 
 namespace tavrin {
 
@@ -36,6 +37,8 @@ void MainWindowTestRun::show_progress_caption(const QString& text) {
         label->repaint();
     }
 }
+
+void MainWindowTestRun::set_progress(double fraction) { tavrin::set_progress(window_, fraction); }
 
 TestRunOptions test_run_options_from(const QWidget& window) {
     TestRunOptions o;

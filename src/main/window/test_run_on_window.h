@@ -13,6 +13,7 @@ public:
     void move_progress_down(int pixels) override;
     void show_run_progress() override;
     void show_progress_caption(const QString& text) override;
+    void set_progress(double fraction) override;
 
 private:
     QWidget& window_;

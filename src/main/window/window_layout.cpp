@@ -42,6 +42,15 @@ void apply_load_layout(Places& p, const ScreenTwips& screen) {
     p["lblPic3"].top = p["picShapes"].bottom();
 
     p["cmdToggleSpots"].left = p["picExtract"].right() - p["cmdToggleSpots"].width;
+    // The spot and seed counts stand on the row above the spot tools and end where the
+    // tools begin: the scroll bar and the buttons are drawn over the labels and cut off
+    // whatever of a caption runs under them. The seed count stands over "Hide".
+    Place& spots = p["lblNumberSpots"];
+    spots.top = p["hscLimitSpots"].top - spots.height;
+    Place& seeds = p["lblNumberSeeds"];
+    seeds.left = p["cmdToggleSpots"].left;
+    seeds.width = p["cmdToggleSpots"].width;
+    seeds.top = p["cmdToggleSpots"].top - seeds.height;
 
     p["cmdSaveExtract"].top = p["picShapes"].bottom();
     p["cmdSaveExtract"].left = p["picShapes"].right() - p["cmdSaveExtract"].width;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFrame>
 #include <QTemporaryDir>
 #include "main/program/program.h"
 #include "main/window/rank_chart_widget.h"
@@ -61,7 +62,9 @@ TEST_F(ProgramTestRun, StartRunsTheComparisonsInTestOrderAndDrawsTheChart) {
     EXPECT_EQ(ui.boxes[0].text, "tables will be updated - backup your database");
     FormMain& w = program->window();
     EXPECT_FALSE(w.is_visible("cmdStart"));
-    EXPECT_EQ(w.caption("lblProgress"), "calculating test ranks");
+    // Under the finished chart the caption and the bar say that the run is over.
+    EXPECT_EQ(w.caption("lblProgress"), "test ranks calculated");
+    EXPECT_GE(w.control("ProgressBar2")->width(), 0.98 * w.control_as<QFrame>("ProgressBar1")->contentsRect().width());
     EXPECT_EQ(w.findChildren<RankChartWidget*>().size(), 1);
 }
 

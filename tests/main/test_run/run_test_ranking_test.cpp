@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 #include "main/test_run/test_role_swap.h"
 #include "test_run_harness.h"
@@ -61,9 +62,11 @@ TEST_F(RunTest, FullRunSwapsRolesForTheComparisonsRanksAndDrawsInOrder) {
     h.run();
 
     // Key points before leg codes, in one comparison run; the ranks are calculated
-    // once the roles are back.
+    // once the roles are back; under the chart the caption and the full bar say the run
+    // is over.
     EXPECT_EQ(h.log, (std::vector<QString>{"move", "show progress", "begin", "old", "new", "sift", "leg", "end",
-                                           "caption calculating test ranks", "chart"}));
+                                           "caption calculating test ranks", "progress 0", "chart",
+                                           "caption test ranks calculated", "progress 1"}));
     EXPECT_EQ(h.window.moved_by, 320);
     ASSERT_EQ(h.ui.boxes.size(), 1u);
     EXPECT_EQ(h.ui.boxes[0].text, "tables will be updated - backup your database");
@@ -177,7 +180,8 @@ TEST_F(RunTest, MissingComparisonIsLeftOutWithAMessage) {
     EXPECT_EQ(h.ui.boxes[1].text, missing_comparisons_message({"the new-style comparison (compare_new_style)"}));
     EXPECT_TRUE(h.ui.boxes[1].text.contains("compare_new_style"));
     EXPECT_EQ(h.log, (std::vector<QString>{"move", "show progress", "old", "sift", "leg",
-                                           "caption calculating test ranks", "chart"}));
+                                           "caption calculating test ranks", "progress 0", "chart",
+                                           "caption test ranks calculated", "progress 1"}));
     EXPECT_EQ(h.roles(), kBefore);
 }
 
@@ -242,7 +246,7 @@ TEST_F(RunTest, RolesThatCannotBeRestoredAreReported) {
     EXPECT_EQ(h.ui.boxes[1].icon, MsgIcon::Critical);
     EXPECT_TRUE(h.ui.boxes[1].text.startsWith("The test run could not give the pictures back their roles"));
     EXPECT_EQ(h.roles(), kDuring);
-    EXPECT_NE(h.log.back(), "chart");
+    EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "chart"), 0);
 }
 
 TEST_F(RunTest, TempNotEmptyEndsTheProgramWithNothingChanged) {

@@ -21,6 +21,7 @@ struct TestRunHarness {
         }
         void show_run_progress() override { log->push_back("show progress"); }
         void show_progress_caption(const QString& text) override { log->push_back("caption " + text); }
+        void set_progress(double fraction) override { log->push_back("progress " + QString::number(fraction)); }
     };
     struct Chart : RankChartView {
         std::vector<QString>* log;

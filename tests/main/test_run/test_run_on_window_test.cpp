@@ -25,6 +25,7 @@ struct OnWindowTest : ::testing::Test {
     QPushButton* start;
     QLabel* progress_caption;
     QWidget* progress_bar;
+    QWidget* progress_fill;
     QCheckBox* previous;
     QCheckBox* combine;
 
@@ -33,6 +34,7 @@ struct OnWindowTest : ::testing::Test {
         start = add<QPushButton>(window, "cmdStart", {24, 344, 89, 24});
         progress_caption = add<QLabel>(window, "lblProgress", {512, 336, 417, 17});
         progress_bar = add<QWidget>(window, "ProgressBar1", {512, 352, 433, 17});
+        progress_fill = add<QWidget>(*progress_bar, "ProgressBar2", {0, 0, 100, 17});
         previous = add<QCheckBox>(window, "chkPreviousTest", {64, 208, 89, 24});
         combine = add<QCheckBox>(window, "chkComb", {96, 306, 65, 17});
         progress_caption->hide();
@@ -50,7 +52,9 @@ TEST_F(OnWindowTest, FullRunMovesTheProgressClearOfTheChartAndHidesStart) {
     EXPECT_TRUE(start->isHidden());
     EXPECT_FALSE(progress_caption->isHidden());
     EXPECT_FALSE(progress_bar->isHidden());
-    EXPECT_EQ(progress_caption->text(), "calculating test ranks");
+    // The run is over: not "calculating test ranks" under the chart, and the bar full.
+    EXPECT_EQ(progress_caption->text(), "test ranks calculated");
+    EXPECT_EQ(progress_fill->width(), 429);  // 99 % of 433
     auto charts = window.findChildren<RankChartWidget*>();
     ASSERT_EQ(charts.size(), 1);
     EXPECT_EQ(charts[0]->shapes().size(), rank_chart_drawing(RankChart{}).size());
