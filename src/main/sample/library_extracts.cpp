@@ -17,40 +17,17 @@
 #include "pattern/spot_stage.h"
 #include "pattern/wavelet_bank.h"
 #include "pattern/window_logic/pattern_window.h"
+#include "headless_ui_port.h"
 #include "sample_marks.h"
 #include "shared/database/open_database.h"
 #include "shared/database/project_queries.h"
 #include "shared/shared_state.h"
-#include "shared/ui_port.h"
 #include "shared/work_folder.h"
 #include "workbench/core/workbench_session.h"
 
 namespace tavrin::sample {
 
 namespace {
-
-// Nobody watches the generator: any message box it would show is a failure, kept to
-// name in the error; questions are answered "no" so nothing proceeds on a guess.
-class HeadlessUiPort final : public UiPort {
-public:
-    void beep(unsigned) override {}
-    void pump_events() override {}
-    QString last_message;
-
-protected:
-    MsgResult show_message(const QString& text, MsgButtons buttons, MsgIcon, const QString&) override {
-        last_message = text;
-        switch (buttons) {
-        case MsgButtons::YesNo:
-        case MsgButtons::YesNoCancel: return MsgResult::No;
-        case MsgButtons::OkCancel:
-        case MsgButtons::RetryCancel: return MsgResult::Cancel;
-        case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
-        case MsgButtons::Ok: break;
-        }
-        return MsgResult::Ok;
-    }
-};
 
 [[noreturn]] void fail(const QString& cell, const QString& why) {
     throw std::runtime_error(("cannot extract the library picture " + cell + ": " + why).toStdString());

@@ -112,7 +112,7 @@ void insert_score_model(Inserter& ins, const ScoreModel& m) {
 }
 
 void fill_sample_rows(const ProjectDatabase& db, const QString& folder, const SampleOptions& options,
-                      SampleSummary& summary, std::vector<LibraryPicture>& library) {
+                      SampleSummary& summary) {
     ProjectDatabase::Transaction tx(db);
     Inserter ins(db);
     for (const SampleAspect& a : kAspects) {
@@ -179,7 +179,8 @@ void fill_sample_rows(const ProjectDatabase& db, const QString& folder, const Sa
                 }
                 const QString side = kind == PatternKind::Stripes ? (photo % 2 ? "L" : "R") : "M";
                 insert_photo(ins, a, row, side);
-                if (!sighting) library.push_back({row.image + "_" + a.letter, kind, beast.seed, photo});
+                (sighting ? summary.sighting_pictures : summary.library_pictures)
+                    .push_back({row.image + "_" + a.letter, kind, beast.seed, photo});
                 ++summary.cells;
                 (sighting ? summary.new_sightings : summary.library_photos) += 1;
             }
@@ -253,8 +254,7 @@ SampleSummary create_sample_project(const SampleOptions& options) {
     ProjectDatabase db;
     const QString error = db.open(summary.database_path);
     if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-    std::vector<LibraryPicture> library;
-    fill_sample_rows(db, folder, options, summary, library);
+    fill_sample_rows(db, folder, options, summary);
     db.close();
 
     QFile ini(folder + "korvix.ini");
@@ -276,10 +276,10 @@ SampleSummary create_sample_project(const SampleOptions& options) {
         job.folder = folder;
         job.database = summary.database_path;
         job.tools_folder = options.tools_folder;
-        job.pictures = library;
+        job.pictures = summary.library_pictures;
         job.progress = options.progress;
         extract_library_cells(job);
-        summary.library_extracts = int(library.size());
+        summary.library_extracts = int(summary.library_pictures.size());
     }
     return summary;
 }

@@ -6,6 +6,8 @@
 // whose extract fills the 256 by 256 grid, and synthetic photographs in newpic/.
 #include <QString>
 #include <functional>
+#include <vector>
+#include "library_extracts.h"
 
 namespace tavrin::sample {
 
@@ -33,6 +35,9 @@ struct SampleSummary {
     int new_sightings = 0;
     int library_extracts = 0;  // library pattern cells saved with their files ("L")
     bool body_model_copied = false;
+    // How each picture was drawn, so that it can be extracted without an operator.
+    std::vector<LibraryPicture> library_pictures;
+    std::vector<LibraryPicture> sighting_pictures;
 };
 
 // Creates the project. Refuses a folder that already holds a project database.

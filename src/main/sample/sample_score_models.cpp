@@ -30,23 +30,21 @@ Spread spread(const std::vector<double>& v) {
 }  // namespace
 
 std::vector<ScoreModel> image_score_models() {
-    // Measured with the benchmarks on synthetic sightings of dotted and striped
-    // animals (30 or 50 animals, 3 sightings each, shifted, turned, zoomed, noisy,
-    // 10-30 % masked), every pair of sightings both ways:
-    //   bench_old_and_keys_rates 1     old-style "a" and key points "k"
-    //   new_style_bench 30 3          correlation "c" (score 1), spot overlay "s" (score 2;
-    //                                 the dot comparator gives none, so "Back" has no "s")
-    // p is the share of same-animal pairs scoring below the different-animal mean plus
-    // two deviations (at least 0.001); the new-style bench prints the share below 0.5
-    // for "c" and none for "s", whose p is the normal estimate from the two spreads.
+    // Measured on the sample's own animals by bench/sample_stats (sample_stats_bench):
+    // a sample project made as tavrin-sample makes it, its eight new sightings
+    // extracted as the library is, and every pair of its 24 pattern cells scored by
+    // the comparison drivers with the sample's settings (measured_score_model of
+    // sample_pair_scores, rounded to four decimals). The test SampleScoreModels
+    // measures them again and fails when the drivers no longer give these figures.
+    // The dot comparator gives no spot-overlay score, so "Back" has no "s".
     return {
-        {"Flank", "a", 0.6720, 0.2141, 0.1522, 0.0510, 0.0433},
-        {"Flank", "c", 0.9410, 0.0846, 0.1149, 0.0540, 0.011},
-        {"Flank", "s", 0.4492, 0.1305, 0.2526, 0.1001, 0.51},
-        {"Flank", "k", 16.5482, 20.7993, 0.1843, 0.3233, 0.0467},
-        {"Back", "a", 0.7943, 0.1281, 0.1522, 0.0446, 0.001},
-        {"Back", "c", 0.9432, 0.0218, 0.1021, 0.0552, 0.001},
-        {"Back", "k", 14.6249, 8.1757, 0.0231, 0.0629, 0.001},
+        {"Flank", "a", 0.8392, 0.0862, 0.2036, 0.0500, 0.001},
+        {"Flank", "c", 0.8411, 0.0826, 0.2008, 0.0500, 0.001},
+        {"Flank", "s", 0.7138, 0.1700, 0.3664, 0.1481, 0.4583},
+        {"Flank", "k", 0.6784, 0.0796, 0.2220, 0.1020, 0.001},
+        {"Back", "a", 0.8924, 0.1204, 0.2001, 0.0500, 0.001},
+        {"Back", "c", 0.9234, 0.1091, 0.0954, 0.0803, 0.001},
+        {"Back", "k", 0.9577, 0.0500, 0.2169, 0.0964, 0.001},
     };
 }
 
@@ -74,6 +72,10 @@ ScoreModel score_model_of(const QString& aspect, const QString& letter, const st
         model.p = std::max(kMinShare, double(low) / double(same.size()));
     }
     return model;
+}
+
+ScoreModel measured_score_model(const PairScoreSet& scores) {
+    return score_model_of(scores.aspect, scores.letter, scores.same, scores.other);
 }
 
 }  // namespace tavrin::sample

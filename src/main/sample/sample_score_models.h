@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <vector>
+#include "sample_pair_scores.h"
 
 namespace tavrin::sample {
 
@@ -28,5 +29,9 @@ ScoreModel legcode_score_model(const std::vector<QStringList>& codes);
 // share p above a floor, so no density of the standardisation can be zero.
 ScoreModel score_model_of(const QString& aspect, const QString& letter, const std::vector<double>& same,
                           const std::vector<double>& other);
+
+// The model of one aspect and letter from the pair scores the drivers gave the
+// sample's own animals (sample_pair_scores): what image_score_models() holds.
+ScoreModel measured_score_model(const PairScoreSet& scores);
 
 }  // namespace tavrin::sample
