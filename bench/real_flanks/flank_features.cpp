@@ -1,5 +1,6 @@
 #include "flank_features.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -154,6 +155,8 @@ void make_flank_features(const std::vector<FlankPicture>& pictures, const FlankP
     const bool spot_tools = opens_spot_tools(project.letters, state->settings.show_n_spots);
     QTemporaryDir prints;
     if (which.old_style && !prints.isValid()) fail(QStringLiteral("cannot make a temporary folder"));
+    if (!which.pictures.isEmpty() && !QDir().mkpath(which.pictures))
+        fail(QStringLiteral("cannot make the folder ") + which.pictures);
 
     for (const FlankPicture& p : pictures) {
         put_extract(p, *state);

@@ -15,7 +15,7 @@ namespace tavrin::bench {
 
 struct Comparisons {  // which features to make and compare
     bool new_style = true, old_style = true, keys = true;
-    QString pictures;  // when set: each extract's detrended image, response map and spots go there
+    QString pictures;  // when set: each extract's detrended image, response map and spots go there (made if missing)
 };
 
 struct FlankFeatures {

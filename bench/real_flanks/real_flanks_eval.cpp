@@ -11,7 +11,7 @@
 // the standardised combination the review ranks. --only runs the named comparisons
 // and makes only the files they need; --combine puts only the named comparisons into the
 // combination, as if the other letters were empty. --pictures writes what the pipeline made of each
-// extract (detrended image, response map, counted spots) into DIR.
+// extract (detrended image, response map, counted spots) into DIR, made when missing.
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>

@@ -7,12 +7,14 @@ namespace tavrin::bench {
 
 namespace {
 
-// Role statistics as the intake adds them, in Single like the distribution rows.
-std::vector<RoleStats> role_stats(const ScoreTable& t, const std::vector<FlankPicture>& pictures, bool left) {
+// Role statistics as the intake adds them for a pending cell, in Single like the
+// distribution rows: its provisional number matches no other cell's animal, so every
+// line counts.
+std::vector<RoleStats> role_stats(const ScoreTable& t, bool left) {
     std::vector<double> n(size_t(t.n)), s(size_t(t.n)), ss(size_t(t.n));
     for (int a = 0; a < t.n; ++a)
         for (int b = 0; b < t.n; ++b) {
-            if (a == b || pictures[size_t(a)].id == pictures[size_t(b)].id) continue;
+            if (a == b) continue;
             const double v = t.at(a, b);
             if (std::isnan(v)) continue;
             const size_t k = size_t(left ? a : b);
@@ -35,7 +37,7 @@ ScoreTable standardised_combination(const std::vector<const ScoreTable*>& tables
     out.score.assign(size_t(n) * size_t(n), std::numeric_limits<double>::quiet_NaN());
     for (size_t k = 0; k < tables.size(); ++k) {
         const ScoreTable& t = *tables[k];
-        const std::vector<RoleStats> left = role_stats(t, pictures, true), right = role_stats(t, pictures, false);
+        const std::vector<RoleStats> left = role_stats(t, true), right = role_stats(t, false);
         for (int a = 0; a < n; ++a)
             for (int b = a + 1; b < n; ++b) {
                 // The better of the pair's two lines, with its own order of roles.

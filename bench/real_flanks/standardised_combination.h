@@ -4,9 +4,11 @@
 // pair, the highest of those probabilities.
 //
 // The `distribution` rows are taken as the library's would stand once every extract
-// has been compared with all others: a cell's left and right role statistics hold its
-// scores against every extract of another animal. A pair's candidate row carries its
-// better line (score above 0), standardised with the roles of that line.
+// has been compared with all others, each as a new sighting under its own provisional
+// number: the intake then drops no line of it as same-animal, so a cell's left and
+// right role statistics hold its scores against every other extract, its own
+// animal's included. A pair's candidate row carries its better line (score above 0),
+// standardised with the roles of that line.
 #include <map>
 #include <vector>
 #include "compare/normscore.h"

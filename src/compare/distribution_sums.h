@@ -25,7 +25,7 @@ public:
     // Looks up the rows of many cells in a few queries; row_of then answers them from
     // memory.
     void prefetch(const std::vector<QString>& cells);
-    // q_distribution_add_left / q_distribution_add_right on a row of row_of: nothing
+    // One score more in the left / right role statistics of a row of row_of: nothing
     // for -1, a cell without a row.
     void add_left(int row, double score);
     void add_right(int row, double score);

@@ -6,8 +6,9 @@ using namespace tavrin::testing;
 
 // 50 synthetic animals by 3 sightings (shift up to 8 cells, small turn and zoom,
 // noise, brightness trend, 10-30 % masked): the best match of almost every sighting
-// is another sighting of the same animal. The bounds sit below the measured rates
-// (bench/old_and_keys prints them) so the test is stable.
+// is another sighting of the same animal (old-style 99-100 %, key points 100 % over
+// seeds 1 to 8). The bounds sit below the measured rates (bench/old_and_keys prints
+// them) so the test is stable.
 TEST(OldAndKeysAccuracy, RankOneOnSyntheticDottedAnimals) {
     SyntheticOptions o;
     o.kind = PatternKind::Dots;
@@ -18,8 +19,8 @@ TEST(OldAndKeysAccuracy, RankOneOnSyntheticDottedAnimals) {
 }
 
 // Stripe key points look alike and heavily masked striped sightings keep few of them,
-// so the key-point rate is a little lower there (99 % measured on this seed, 96-99 %
-// over others).
+// so the key-point rate is lower there (98.7 % measured on this seed, 91-99 % over
+// seeds 1 to 8; old-style 97-100 %).
 TEST(OldAndKeysAccuracy, RankOneOnSyntheticStripedAnimals) {
     SyntheticOptions o;
     o.kind = PatternKind::Stripes;

@@ -34,7 +34,7 @@ protected:
 
     void prepare(bool combine) { queries.prepare_queries({false, combine, true}); }
     void add_temp(const QString& img_p, const QString& img_f, const QString& pname, const QString& fname, double score) {
-        queries.insert_temp(img_p, img_f, pname, fname, Single(score));
+        fx.add_temp(img_p, img_f, pname, fname, Single(score));
     }
     int count(const QString& table) { return fx.scalar("SELECT count(*) FROM " + table).toInt(); }
     QStringList encounter_ids() {

@@ -80,7 +80,7 @@ protected:
         ui.set_end_hook([this] { session.apply_id_merges(); });
         queries.prepare_queries({false, false, true});
         fx.exec("DELETE FROM algy WHERE letter <> 's'");
-        queries.insert_temp("IMG001", "IMG003", "IMG001_FL.s", "IMG003_FL", 0.8f);
+        fx.add_temp("IMG001", "IMG003", "IMG001_FL.s", "IMG003_FL", 0.8f);
     }
     testing::FixtureDb fx;
     ProjectQueries queries{fx.db()};

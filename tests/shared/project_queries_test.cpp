@@ -142,9 +142,9 @@ TEST_F(QueriesTest, EncounterPhotosWithAndWithoutCrop) {
 TEST_F(QueriesTest, TempCandidatesBestIdsAndBestPair) {
     prepare();
     const Single best = 0.123456789f;
-    q.insert_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", best);
-    q.insert_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_FL", 0.05f);
-    q.insert_temp("IMG002", "IMG001", "IMG002_FL.s", "IMG001_FL", 0.9f);
+    fx.add_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", best);
+    fx.add_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_FL", 0.05f);
+    fx.add_temp("IMG002", "IMG001", "IMG002_FL.s", "IMG001_FL", 0.9f);
 
     auto by_pname = q.best_ids_for_pname("img001_hd.C");
     ASSERT_EQ(by_pname.size(), 1u);
@@ -166,9 +166,9 @@ TEST_F(QueriesTest, TempCandidatesBestIdsAndBestPair) {
 
 TEST_F(QueriesTest, DelitMarkingAndTempDeletes) {
     prepare();
-    q.insert_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", 0.5f);
-    q.insert_temp("IMG002", "IMG003", "IMG002_FL.s", "IMG003_FL", 0.4f);
-    q.insert_temp("IMG003", "IMG001", "IMG003_HD.c", "IMG001_HD", 0.3f);
+    fx.add_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", 0.5f);
+    fx.add_temp("IMG002", "IMG003", "IMG002_FL.s", "IMG003_FL", 0.4f);
+    fx.add_temp("IMG003", "IMG001", "IMG003_HD.c", "IMG001_HD", 0.3f);
     fx.exec("INSERT INTO temp (imgPname, pname, score) VALUES ('other', 'delit', 0.1)");  // marked elsewhere
 
     q.mark_temp_for_id("AB01");
@@ -183,39 +183,24 @@ TEST_F(QueriesTest, DelitMarkingAndTempDeletes) {
     EXPECT_TRUE(q.temp_all().empty());
 }
 
-TEST_F(QueriesTest, DistributionRowsAndRunningSums) {
+TEST_F(QueriesTest, DistributionRowsStartAtZeroAndAreFoundInAnyCase) {
     prepare();
     q.add_distribution_row("IMG001_HD.c");
     q.add_distribution_row("img001_hd.c");  // exists already
     EXPECT_EQ(fx.scalar("SELECT count(*) FROM distribution").toInt(), 1);
-    q.distribution_add_left("IMG001_HD.c", 0.25);
-    q.distribution_add_left("IMG001_HD.c", -0.5);
-    q.distribution_add_right("IMG001_HD.c", 2.0);
-    q.distribution_add_left("IMG999_HD.c", 1.0);  // no row: nothing happens
     const auto d = q.distribution("IMG001_HD.C");
     ASSERT_TRUE(d.has_value());
-    EXPECT_EQ(d->Ln, 2);
-    EXPECT_DOUBLE_EQ(d->Ls, -0.25);
-    EXPECT_DOUBLE_EQ(d->Lss, 0.3125);
-    EXPECT_EQ(d->Rn, 1);
-    EXPECT_DOUBLE_EQ(d->Rs, 2.0);
-    EXPECT_DOUBLE_EQ(d->Rss, 4.0);
+    EXPECT_EQ(d->filename, QStringLiteral("IMG001_HD.c"));
+    for (double v : {d->Ln, d->Ls, d->Lss, d->Rn, d->Rs, d->Rss}) EXPECT_EQ(v, 0.0);
     EXPECT_FALSE(q.distribution("IMG999_HD.c").has_value());
 }
 
-TEST_F(QueriesTest, PretempKeepsTheOrderTagAndClearsOneAspectSide) {
+TEST_F(QueriesTest, ClearPretempClearsOneAspectSide) {
     prepare();
-    q.insert_pretemp(1, 5, 0.250000001, "HeadM");
-    q.insert_pretemp(1, 5, 0.250000002, "HeadM");
-    q.insert_pretemp(2, 6, 0.7, "FlankL");
-    const auto best = q.pretemp_max("headm");
-    ASSERT_EQ(best.size(), 1u);
-    EXPECT_EQ(best[0].pname, 1);
-    EXPECT_EQ(best[0].fname, 5);
-    EXPECT_EQ(best[0].maxscore, 0.250000002);
+    fx.exec("INSERT INTO pretemp (pname, fname, score, AspectSide) VALUES (1, 5, 0.25, 'HeadM'), "
+            "(1, 6, 0.5, 'headm'), (2, 6, 0.7, 'FlankL')");
     q.clear_pretemp("HeadM");
-    EXPECT_TRUE(q.pretemp_max("HeadM").empty());
-    EXPECT_EQ(q.pretemp_max("FlankL").size(), 1u);
+    EXPECT_EQ(fx.rows("SELECT AspectSide FROM pretemp"), (std::vector<QVariantList>{{"FlankL"}}));
 }
 
 TEST_F(QueriesTest, TestSwapMovesOnlyIdsNotBeginningWithDigitsOneToNine) {

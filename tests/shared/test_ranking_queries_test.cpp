@@ -47,7 +47,7 @@ protected:
                             {"IMG001_HD.k", "IMG002_HD", 0.8f}};
         for (const Row& r : rows) {
             const QString p = QString::fromLatin1(r.p), f = QString::fromLatin1(r.f);
-            q.insert_temp(p.left(6), f.left(6), p, f, r.score);
+            fx.add_temp(p.left(6), f.left(6), p, f, r.score);
         }
     }
 

@@ -66,6 +66,12 @@ QString FixtureDb::automatch(const QString& cell) {
     return scalar(QStringLiteral("SELECT AutoMatch FROM cells WHERE cell = ?"), {cell}).toString();
 }
 
+void FixtureDb::add_temp(const QString& img_pname, const QString& img_fname, const QString& pname,
+                         const QString& fname, float score) {
+    exec(QStringLiteral("INSERT INTO temp (imgPname, imgFname, pname, fname, score) VALUES (?, ?, ?, ?, ?)"),
+         {img_pname, img_fname, pname, fname, double(score)});
+}
+
 void FixtureDb::fill_standard_rows() {
     ProjectDatabase::Transaction tx(db_);
     exec(QStringLiteral("INSERT INTO encounter (encounter_no, ID, mum_id) VALUES (1, 'Ab01', NULL), (2, '7B', 'Ab01')"));

@@ -53,6 +53,9 @@ public:
                   const QString& side, const QString& automatch);
     // The AutoMatch code of a cell as stored.
     QString automatch(const QString& cell);
+    // One candidate row of table temp, its score stored as the Single it is.
+    void add_temp(const QString& img_pname, const QString& img_fname, const QString& pname, const QString& fname,
+                  float score);
 
 private:
     void fill_standard_rows();

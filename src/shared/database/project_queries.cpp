@@ -257,22 +257,6 @@ std::optional<DistributionRow> ProjectQueries::distribution(const QString& filen
                            number(q.value(4)), number(q.value(5)), number(q.value(6))};
 }
 
-void ProjectQueries::distribution_add_left(const QString& filename, double score) {
-    run("q_distribution_add_left", {{":pFilename", filename}, {":pScore", score}});
-}
-
-void ProjectQueries::distribution_add_right(const QString& filename, double score) {
-    run("q_distribution_add_right", {{":pFilename", filename}, {":pScore", score}});
-}
-
-std::vector<PretempMax> ProjectQueries::pretemp_max(const QString& aspect_side) {
-    QSqlQuery& q = run("q_pretemp_max", {{":pAspectSide", aspect_side}});
-    Finish f{q};
-    std::vector<PretempMax> out;
-    while (q.next()) out.push_back({whole(q.value(0)), whole(q.value(1)), number(q.value(2))});
-    return out;
-}
-
 std::vector<TempRow> ProjectQueries::temp_all() {
     QSqlQuery& q = run("q_temp_all", {});
     Finish f{q};
@@ -332,11 +316,6 @@ std::optional<StatsRow> ProjectQueries::stats(const QString& aspect, const QStri
                     number(q.value(4)), number(q.value(5)), number(q.value(6))};
 }
 
-void ProjectQueries::insert_pretemp(Long pname, Long fname, double score, const QString& aspect_side) {
-    run("q_insert_pretemp",
-        {{":pPname", pname}, {":pFname", fname}, {":pScore", score}, {":pAspectSide", aspect_side}});
-}
-
 std::vector<CellIdRow> ProjectQueries::cells_by_no() {
     QSqlQuery& q = run("q_cells_by_no", {});
     Finish f{q};
@@ -350,15 +329,6 @@ std::optional<Long> ProjectQueries::cell_no(const QString& cell) {
     Finish f{q};
     if (!q.next()) return std::nullopt;
     return whole(q.value(0));
-}
-
-void ProjectQueries::insert_temp(const QString& img_pname, const QString& img_fname, const QString& pname,
-                                 const QString& fname, Single score) {
-    run("q_insert_temp", {{":pImgPname", img_pname},
-                          {":pImgFname", img_fname},
-                          {":pPname", pname},
-                          {":pFname", fname},
-                          {":pScore", single(score)}});
 }
 
 std::vector<QString> ProjectQueries::pending_ids() {

@@ -64,9 +64,6 @@ public:
     void delete_temp_pname(const QString& pname);                                              // q_delete_temp_pname
     void clear_pretemp(const QString& aspect_side);                                            // q_clear_pretemp
     std::optional<DistributionRow> distribution(const QString& filename);                      // q_distribution
-    void distribution_add_left(const QString& filename, double score);                         // q_distribution_add_left
-    void distribution_add_right(const QString& filename, double score);                        // q_distribution_add_right
-    std::vector<PretempMax> pretemp_max(const QString& aspect_side);                           // q_pretemp_max
     std::vector<TempRow> temp_all();                                                           // q_temp_all
     void park_pending();                                                                       // q_park_pending
     void unpark_pending();                                                                     // q_unpark_pending
@@ -76,11 +73,8 @@ public:
     // The same row as a record, empty fields kept Null (for apply_aspect_row).
     std::optional<QSqlRecord> aspect_record(const QString& aspect);                            // q_aspect
     std::optional<StatsRow> stats(const QString& aspect, const QString& algy_letter);          // q_stats
-    void insert_pretemp(Long pname, Long fname, double score, const QString& aspect_side);     // q_insert_pretemp
     std::vector<CellIdRow> cells_by_no();                                                      // q_cells_by_no
     std::optional<Long> cell_no(const QString& cell);                                          // q_cell_no
-    void insert_temp(const QString& img_pname, const QString& img_fname, const QString& pname,
-                     const QString& fname, Single score);                                      // q_insert_temp
     // Built only when pending_from_compids was chosen.
     std::vector<QString> pending_ids();                                                        // q_pending_ids
     void insert_compid(const QString& id);                                                     // q_insert_compid

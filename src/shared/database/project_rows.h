@@ -92,13 +92,6 @@ struct DistributionRow {
     double Rn = 0, Rs = 0, Rss = 0;
 };
 
-// Best pretemp score of one (pname, fname) pair of cell numbers.
-struct PretempMax {
-    Long pname = 0;
-    Long fname = 0;
-    double maxscore = 0;
-};
-
 // Every column of one row of table aspects.
 struct AspectRow {
     QString aspect;

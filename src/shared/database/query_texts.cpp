@@ -82,15 +82,6 @@ std::vector<NamedSql> start_queries(bool pending_from_compids, bool combine, boo
     q.emplace_back("q_clear_pretemp", "DELETE FROM pretemp WHERE AspectSide = :pAspectSide");
     q.emplace_back("q_distribution",
                    "SELECT filename, Ln, Ls, Lss, Rn, Rs, Rss FROM distribution WHERE filename = :pFilename");
-    q.emplace_back("q_distribution_add_left",
-                   "UPDATE distribution SET Ln = Ln + 1, Ls = Ls + s.v, Lss = Lss + s.v * s.v"
-                   " FROM (SELECT CAST(:pScore AS REAL) AS v) AS s WHERE filename = :pFilename");
-    q.emplace_back("q_distribution_add_right",
-                   "UPDATE distribution SET Rn = Rn + 1, Rs = Rs + s.v, Rss = Rss + s.v * s.v"
-                   " FROM (SELECT CAST(:pScore AS REAL) AS v) AS s WHERE filename = :pFilename");
-    q.emplace_back("q_pretemp_max",
-                   "SELECT pname, fname, max(score) AS maxscore FROM pretemp WHERE AspectSide = :pAspectSide"
-                   " GROUP BY pname, fname");
     q.emplace_back("q_temp_all", "SELECT imgPname, imgFname, pname, fname, score FROM temp");
     q.emplace_back("q_park_pending", "UPDATE SYSTEM_ImageLinks SET AutoMatch = 'T' WHERE AutoMatch = 'P'");
     q.emplace_back("q_unpark_pending", "UPDATE SYSTEM_ImageLinks SET AutoMatch = 'P' WHERE AutoMatch = 'T'");
@@ -107,16 +98,10 @@ std::vector<NamedSql> start_queries(bool pending_from_compids, bool combine, boo
     q.emplace_back("q_stats",
                    "SELECT aspect, algy_letter, rmu_match, sigma_match, rmu_nonmatch, sigma_nonmatch, p FROM stats"
                    " WHERE aspect = :pAspect AND algy_letter = :pAlgy ORDER BY rowid");
-    q.emplace_back("q_insert_pretemp",
-                   "INSERT INTO pretemp (pname, fname, score, AspectSide)"
-                   " VALUES (:pPname, :pFname, :pScore, :pAspectSide)");
     q.emplace_back("q_cells_by_no",
                    "SELECT e.ID, c.cell, c.cell_no FROM encounter e JOIN image i ON i.encounter_no = e.encounter_no"
                    " JOIN cells c ON c.image = i.image ORDER BY c.cell_no");
     q.emplace_back("q_cell_no", "SELECT cell_no FROM cells WHERE cell = :Pcell");
-    q.emplace_back("q_insert_temp",
-                   "INSERT INTO temp (imgPname, imgFname, pname, fname, score)"
-                   " VALUES (:pImgPname, :pImgFname, :pPname, :pFname, :pScore)");
     if (pending_from_compids) {
         q.emplace_back("q_pending_ids", "SELECT DISTINCT ID FROM SYSTEM_ImageLinks WHERE AutoMatch = 'P' ORDER BY ID");
         q.emplace_back("q_insert_compid", "INSERT INTO compIDs (ID) VALUES (:pID)");

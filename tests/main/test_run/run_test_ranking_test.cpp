@@ -47,7 +47,7 @@ struct RunTest : ::testing::Test {
                             {"IMG001_HD.k", "IMG002_HD", 0.8f}};
         for (const Row& r : rows) {
             const QString p = QString::fromLatin1(r.p), f = QString::fromLatin1(r.f);
-            h.queries.insert_temp(p.left(6), f.left(6), p, f, r.score);
+            h.fx.add_temp(p.left(6), f.left(6), p, f, r.score);
         }
     }
 };
@@ -250,7 +250,7 @@ TEST_F(RunTest, RolesThatCannotBeRestoredAreReported) {
 }
 
 TEST_F(RunTest, TempNotEmptyEndsTheProgramWithNothingChanged) {
-    h.queries.insert_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", 0.5f);
+    h.fx.add_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", 0.5f);
     h.set_drivers();
     EXPECT_THROW(h.run(), ProgramEnded);
     ASSERT_EQ(h.ui.boxes.size(), 1u);
@@ -277,7 +277,7 @@ TEST_F(RunTest, LastTestResultOnlyDrawsTheStoredResultAndCountsByExtension) {
     h.options.last_test_result = true;
     h.fx.exec("INSERT INTO countranks (rank, n) VALUES (1, 3), (3, 1)");
     h.fx.exec("INSERT INTO ranks (pname, extension, rank) VALUES ('IMG001_HD', 'c', 1), ('IMG002_HD', 'c', 3)");
-    h.queries.insert_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", 0.5f);
+    h.fx.add_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", 0.5f);
     h.set_drivers();
     h.run();
     EXPECT_EQ(h.log, (std::vector<QString>{"chart"}));
