@@ -4,9 +4,9 @@
 // and a digest of the extract grids, which must not change when only the speed does.
 // Times are the thread's processor time, so other work on the machine does not count.
 #include <QImage>
-#include <time.h>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 #include "tests/outside/morphan/body_scene.h"
@@ -17,6 +17,7 @@
 using namespace tavrin;
 using namespace tavrin::testing;
 using namespace tavrin::workbench;
+
 namespace {
 
 double cpu_ms() {
