@@ -196,12 +196,7 @@ Vec3 BodyGeometry::to_camera(const Vec3& m) const {
     return c;
 }
 
-Vec3 BodyGeometry::camera(double y, double theta) const {
-    return to_camera(section_point(section(y), mirror_ * theta));
-}
-
-Vec3 BodyGeometry::normal(double y, double theta) const {
-    const Section s = section(y);
+Vec3 BodyGeometry::normal_on(const Section& s, double theta) const {
     const double t = mirror_ * theta;
     const double st = std::sin(t), ct = std::cos(t);
     const double b = ct >= 0 ? s.half_height : s.half_depth;

@@ -39,13 +39,14 @@ public:
     double mirror() const { return mirror_; }
 
     Section section(double y) const;
-    Vec3 camera(double y, double theta) const;  // pixels; theta as the caller gives it
+    Vec3 camera(double y, double theta) const { return camera_on(section(y), theta); }  // pixels
     Vec2 screen(double y, double theta) const { return camera(y, theta).head<2>(); }
-    // The same for many angles of one section (sampling rows).
-    Vec2 screen_on(const Section& s, double theta) const {
-        return to_camera(section_point(s, mirror_ * theta)).head<2>();
-    }
-    Vec3 normal(double y, double theta) const;  // outward unit normal, camera frame
+    Vec3 normal(double y, double theta) const { return normal_on(section(y), theta); }  // outward, unit
+    // The same on a section computed once for many angles (sampling rows, ray grids);
+    // theta as the caller gives it.
+    Vec3 camera_on(const Section& s, double theta) const { return to_camera(section_point(s, mirror_ * theta)); }
+    Vec2 screen_on(const Section& s, double theta) const { return camera_on(s, theta).head<2>(); }
+    Vec3 normal_on(const Section& s, double theta) const;
     Vec2 axis_screen(double y) const;
     Vec2 axis_direction(double y) const;  // unit screen direction of the axis, tail to nose
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include "body_geometry.h"
 #include "model_fit.h"
@@ -116,12 +118,29 @@ void get_sampling_positions(const ModelState* state, const ModelSettings* settin
 }
 
 void find_ray(const ModelState* state, const ModelSettings* settings, double y, double theta, double* ray) {
+    const double point[2] = {y, theta};
+    find_rays(state, settings, 1, point, ray);
+}
+
+void find_rays(const ModelState* state, const ModelSettings* settings, Long count, const double* points,
+               double* rays) {
     (void)settings;
+    if (count <= 0) return;
     const BodyGeometry body(*state, record_for_queries(*state));
-    const Vec3 p = body.camera(y, theta);
-    const Vec3 n = body.normal(y, theta);
-    const double values[kViewRayCount] = {p.x(), p.y(), p.z(), 0, 0, 1, p.x(), p.y(), n.x(), n.y(), n.z()};
-    std::copy(values, values + kViewRayCount, ray);
+    Section section;
+    std::uint64_t section_y = 0;  // bits of the y that `section` belongs to
+    for (Long k = 0; k < count; ++k) {
+        const double y = points[2 * k], theta = points[2 * k + 1];
+        // Compared bit for bit: a section is reused only for exactly the same y.
+        if (k == 0 || std::bit_cast<std::uint64_t>(y) != section_y) {
+            section = body.section(y);
+            section_y = std::bit_cast<std::uint64_t>(y);
+        }
+        const Vec3 p = body.camera_on(section, theta);
+        const Vec3 n = body.normal_on(section, theta);
+        const double values[kViewRayCount] = {p.x(), p.y(), p.z(), 0, 0, 1, p.x(), p.y(), n.x(), n.y(), n.z()};
+        std::copy(values, values + kViewRayCount, rays + kViewRayCount * k);
+    }
 }
 
 void y_theta_to_screen(const ModelState* state, const ModelSettings* settings, double y, double theta, Long* sx,

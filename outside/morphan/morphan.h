@@ -53,6 +53,13 @@ void get_sampling_positions(const tavrin::ModelState* state, const tavrin::Model
 void find_ray(const tavrin::ModelState* state, const tavrin::ModelSettings* settings, double y, double theta,
               double* view_ray);
 
+// find_ray for `count` body points at once: `points` holds (y, theta) pairs, `view_rays`
+// receives 11 values per point, each as find_ray gives them. The body is built once for
+// all the points and consecutive points of one y share their cross-section, so a whole
+// extract grid costs little more than its trigonometry.
+void find_rays(const tavrin::ModelState* state, const tavrin::ModelSettings* settings, tavrin::Long count,
+               const double* points, double* view_rays);
+
 // Outline segments (point k to k + 1, k even) in marking-box pixels; returns the number
 // of points. mode 0: silhouette only; otherwise silhouette and wire lines. 0 before a fit.
 tavrin::Long get_model_lines(const tavrin::ModelState* state, tavrin::Long* model_lines, tavrin::Long mode);

@@ -1,6 +1,9 @@
 // Extract sampling over given model positions, and the OK fields.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include "tests/outside/morphan/body_scene.h"
+#include "workbench/core/body_model.h"
 #include "workbench/core/colours.h"
 #include "workbench/core/extract_outcome.h"
 #include "workbench/core/extract_sampling.h"
@@ -28,9 +31,15 @@ struct Scene {
                 positions[2 * (j + kPositionsSide * i) + 1] = i;
             }
     }
+    // Normals from a function of (y, theta); every cell faces the camera by default.
     ExtractSources sources(std::function<std::array<double, 3>(double, double)> n = {}) {
+        if (!n) n = [](double, double) { return std::array<double, 3>{0, 0, -1}; };
         ExtractSources s{photo, mask, positions, {}};
-        s.normal = n ? n : [](double, double) { return std::array<double, 3>{0, 0, -1}; };
+        s.normals = [n](const std::vector<double>& y_theta) {
+            std::vector<std::array<double, 3>> out;
+            for (std::size_t k = 0; k + 1 < y_theta.size(); k += 2) out.push_back(n(y_theta[k], y_theta[k + 1]));
+            return out;
+        };
         return s;
     }
 };
@@ -93,6 +102,66 @@ TEST(ExtractSampling, HighlightInTheClassMaskMasksTheCell) {
     src.do_highlight = true;
     sample_extract(g, src, ex);
     EXPECT_EQ(ex.mask(2, 1), -1);
+}
+
+template <class T>
+bool same_bits(const Grid<T>& x, const Grid<T>& y) {
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(T)) == 0;
+}
+
+// The extract asks the library for all its rays in one call, which builds the body once
+// and shares each row's cross-section; the grids must come out exactly as they did with
+// one find_ray (one whole body) per cell. Back and flank view, a twisted, tapering body,
+// a region reaching round to the far side (masked cells), and more columns than rows.
+TEST(ExtractSampling, OneLibraryCallGivesTheExtractOfOneCallPerCell) {
+    using namespace tavrin::testing;
+    QImage img(1000, 650, QImage::Format_RGB32);
+    unsigned seed = 7;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            img.setPixel(x, y, qRgb((seed >> 8) & 255, (seed >> 16) & 255, (x + 3 * y) & 255));
+        }
+    Scene sc;
+    sc.photo.reset(img);
+    sc.mask = img;
+    ModelSettings ms = default_settings();
+    ms.oversampling = 2;
+    const ExtractGrid g{96, 128, 2, 6, 94, deg(-110), deg(100)};
+    Pose back;
+    back.pitch = 0.2;
+    back.heading = -0.4;
+    back.bends = {-0.35, -0.15, 0.05, 0.2, 0.35};
+    back.widths = {0.9, 1.1, 1.0, 0.8};
+    Pose flank = back;
+    flank.roll = kPi / 2;
+    for (const Pose& pose : {back, flank}) {
+        ModelState st = make_body_state();
+        morphan::FitRecord rec = truth_record(st, pose);
+        rec.params[morphan::ParamLayout::of(st).start[3]] = 0.3;  // twist at the tail end
+        morphan::store_fit_record(st, rec);
+        const double corners[8] = {g.y0, g.t0, g.y0, g.t1, g.y1, g.t0, g.y1, g.t1};
+        get_sampling_positions(&st, &ms, g.rows, g.cols, corners, sc.positions.data());
+
+        ExtractSources per_cell = sc.sources([&](double y, double th) {
+            double ray[morphan::kViewRayCount];
+            find_ray(&st, &ms, y, th, ray);
+            return std::array<double, 3>{ray[8], ray[9], ray[10]};
+        });
+        ExtractSources at_once = per_cell;
+        at_once.normals = [&](const std::vector<double>& y_theta) { return view_normals(st, ms, y_theta); };
+        Extract one, all;
+        const ExtractResult r1 = sample_extract(g, per_cell, one);
+        const ExtractResult r2 = sample_extract(g, at_once, all);
+        EXPECT_GT(r1.masked, 0);
+        EXPECT_LT(r1.masked, g.rows * g.cols);
+        EXPECT_TRUE(same_bits(one.values, all.values));
+        for (int p = 0; p < 3; ++p) EXPECT_TRUE(same_bits(one.rgb[p], all.rgb[p])) << p;
+        EXPECT_TRUE(same_bits(one.mask, all.mask));
+        EXPECT_EQ(r1.masked, r2.masked);
+        EXPECT_EQ(std::memcmp(&r1.centre_view_angle, &r2.centre_view_angle, sizeof(double)), 0);
+        EXPECT_EQ(r1.picture_cell, r2.picture_cell);
+    }
 }
 
 TEST(ExtractSampling, LimitsAreRefusedWithAMessage) {

@@ -65,4 +65,17 @@ QPoint body_point_on_screen(const BodyModel& model, const ModelSettings& setting
     return {sx, sy};
 }
 
+std::vector<std::array<double, 3>> view_normals(const ModelState& state, const ModelSettings& settings,
+                                                const std::vector<double>& y_theta) {
+    const std::size_t n = y_theta.size() / 2;
+    std::vector<double> rays(n * morphan::kViewRayCount);
+    find_rays(&state, &settings, Long(n), y_theta.data(), rays.data());
+    std::vector<std::array<double, 3>> normals(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double* ray = rays.data() + k * morphan::kViewRayCount;
+        normals[k] = {ray[8], ray[9], ray[10]};
+    }
+    return normals;
+}
+
 }  // namespace tavrin::workbench

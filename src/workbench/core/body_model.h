@@ -47,4 +47,9 @@ Long refit(BodyModel& model, KnownPoints& kp, const ModelSettings& settings, boo
 std::vector<QLine> model_outline(const BodyModel& model);
 QPoint body_point_on_screen(const BodyModel& model, const ModelSettings& settings, double y, double theta);
 
+// Outward unit normals (elements 8 .. 10 of the view ray) at body points given as
+// (y, theta) pairs, all from one library call.
+std::vector<std::array<double, 3>> view_normals(const ModelState& state, const ModelSettings& settings,
+                                                const std::vector<double>& y_theta);
+
 }  // namespace tavrin::workbench

@@ -80,15 +80,25 @@ ExtractResult sample_extract(const ExtractGrid& g, const ExtractSources& src, Ex
     ExtractResult res;
     res.picture_cell = QImage(kGridSize + 1, kGridSize + 1, QImage::Format_RGB32);
     res.picture_cell.fill(Qt::white);
+    // One body point per cell, b along the body, a around it, then the grid's centre.
+    std::vector<double> y_theta;
+    y_theta.reserve(2 * (std::size_t(R) * std::size_t(C) + 1));
+    for (int b = 1; b <= R; ++b) {
+        for (int a = 1; a <= C; ++a) {
+            y_theta.push_back(g.y0 + (g.y1 - g.y0) * (b - 1) / (R - 1));
+            y_theta.push_back(g.t0 + (g.t1 - g.t0) * (a - 1) / (C - 1));
+        }
+    }
+    y_theta.push_back((g.y0 + g.y1) / 2);
+    y_theta.push_back((g.t0 + g.t1) / 2);
+    const std::vector<std::array<double, 3>> normals = src.normals(y_theta);
     // The mask test reads the cell's middle sample (its only one when o is 1).
     const int mid = o / 2;
     double sum = 0;
     long count = 0;
     for (int b = 1; b <= R; ++b) {
         for (int a = 1; a <= C; ++a) {
-            const double y = g.y0 + (g.y1 - g.y0) * (b - 1) / (R - 1);
-            const double th = g.t0 + (g.t1 - g.t0) * (a - 1) / (C - 1);
-            const auto d = src.normal(y, th);
+            const auto& d = normals[std::size_t(b - 1) * std::size_t(C) + std::size_t(a - 1)];
             const double angle = view_angle_degrees(d);
             const QPoint p = position((a - 1) * o + 1 + mid, (b - 1) * o + 1 + mid);
             const bool on_photo = src.photo.contains(p.x(), p.y());
@@ -123,7 +133,7 @@ ExtractResult sample_extract(const ExtractGrid& g, const ExtractSources& src, Ex
             out.rgb[0](a, b) = out.rgb[1](a, b) = out.rgb[2](a, b) = mean_int;
         }
     }
-    res.centre_view_angle = view_angle_degrees(src.normal((g.y0 + g.y1) / 2, (g.t0 + g.t1) / 2));
+    res.centre_view_angle = view_angle_degrees(normals.back());
     return res;
 }
 

@@ -33,8 +33,10 @@ struct ExtractSources {
     const PhotoCanvas& photo;
     const QImage& mask;               // the class mask
     const std::vector<Long>& positions;  // (0 To 640, 0 To 640) of (x, y): (j, i) at 2 (j + 641 i)
-    // Outward normal at body point (y, theta); z negative faces the camera.
-    std::function<std::array<double, 3>(double y, double theta)> normal;
+    // Outward normals at body points given as (y, theta) pairs one after the other; z
+    // negative faces the camera. The extract asks for all its points in one call, so the
+    // body model is built once per extract, not once per cell.
+    std::function<std::vector<std::array<double, 3>>(const std::vector<double>& y_theta)> normals;
     bool do_highlight = false;
     bool sampling_mode = false;
     bool yellow_black = false;

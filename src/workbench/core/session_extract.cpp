@@ -80,10 +80,8 @@ void WorkbenchSession::extract_click() {
     }
     ExtractSources src{photo_, mask_, positions, {}, state_.settings.do_highlight, sampling_mode_,
                        state_.settings.YellowBlack, *max_angle};
-    src.normal = [&](double y, double th) {
-        double ray[morphan::kViewRayCount] = {};
-        find_ray(model_.state.get(), &ms, y, th, ray);
-        return std::array<double, 3>{ray[8], ray[9], ray[10]};
+    src.normals = [&](const std::vector<double>& y_theta) {
+        return view_normals(*model_.state, ms, y_theta);
     };
     const ExtractResult res = sample_extract(g, src, state_.extract);
     picture_cell_ = res.picture_cell;

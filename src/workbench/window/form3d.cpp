@@ -143,8 +143,9 @@ Form3D::Form3D(WorkbenchSession& session, QSize screen, QWidget* parent) : QDial
         {"OptionBot", {}},                                       {"CmdUndo", [this] { s_.undo_click(); }},
         {"chkLockPitch", {}},                                    {"cmdScrap", [this] { s_.scrap_click(); }},
     };
-    for (const auto& [name, action] : buttons) {
-        const QString n = QString::fromLatin1(name);
+    for (const auto& button : buttons) {
+        const QString n = QString::fromLatin1(button.first);
+        const std::function<void()>& action = button.second;
         if (n.startsWith("chk")) {
             auto* cb = add<QCheckBox>(n, this, QRect());
             connect(cb, &QCheckBox::clicked, this, [this, n](bool on) { forward([&] { s_.set_checked(n, on); }); });
