@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include "shared/helpers/write_all.h"
 
 namespace tavrin {
 
@@ -60,12 +60,11 @@ std::optional<Folders> read_folders_file(const QString& path) {
 std::optional<QString> write_folders_file(const QString& path, const Folders& folders) {
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir)) return QStringLiteral("Cannot create the folder \"%1\" for %2.").arg(dir, path);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray text = folders_file_text(folders);
-        if (file.write(text) == text.size() && file.commit()) return std::nullopt;
-    }
-    return QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+    const QByteArray text = folders_file_text(folders);
+    const int error =
+        replace_file(QFile::encodeName(path).toStdString(), std::string_view(text.constData(), size_t(text.size())));
+    if (!error) return std::nullopt;
+    return QStringLiteral("Cannot write \"%1\": %2").arg(path, QString::fromLocal8Bit(system_reason(error).c_str()));
 }
 
 }  // namespace tavrin

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
+#include "shared/helpers/write_all.h"
 
 namespace tavrin {
 
@@ -26,9 +26,10 @@ QString write_drawing_file(const QString& path, const DrawingRecord& record) {
     QByteArray bytes(kDrawingFileSize, '\0');
     std::memcpy(bytes.data(), &record.known_points, sizeof(KnownPoints));
     std::memcpy(bytes.data() + kCropRecordOffset, &record.crop, sizeof(CropRecord));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("The drawing file %1 could not be written: %2").arg(path, file.errorString());
+    if (const int error = replace_file(QFile::encodeName(path).toStdString(),
+                                       std::string_view(bytes.constData(), size_t(bytes.size()))))
+        return QStringLiteral("The drawing file %1 could not be written: %2")
+            .arg(path, QString::fromLocal8Bit(system_reason(error).c_str()));
     return {};
 }
 
