@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include "shared/helpers/decode_text.h"
 #include "shared/helpers/write_all.h"
 
 namespace tavrin {
@@ -17,12 +18,14 @@ QByteArray folders_file_text(const Folders& folders) {
 }
 
 Folders parse_folders_file(const QByteArray& bytes) {
-    QList<QByteArray> lines = bytes.split('\n');
+    // Read as korvix.ini is: a file kept in a single-byte code page ("Müller" in
+    // Latin-1) keeps its characters instead of turning them into U+FFFD.
+    const QStringList lines = decode_text_file(bytes).split(u'\n');
     auto line = [&](int i) {
         if (i >= lines.size()) return QString();
-        QByteArray l = lines[i];
-        if (l.endsWith('\r')) l.chop(1);
-        return QString::fromUtf8(l);
+        QString l = lines[i];
+        if (l.endsWith(u'\r')) l.chop(1);
+        return l;
     };
     Folders f;
     f.data_folder = line(0);
