@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
+#include "shared/helpers/write_all.h"
 
 namespace tavrin::makekeys {
 
@@ -53,26 +52,10 @@ void write_key_file(std::ostream& out, const std::vector<SiftKey>& keys) {
 }
 
 bool save_key_file(const std::string& path, const std::vector<SiftKey>& keys, std::string& error) {
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + temp;
-            return false;
-        }
-        write_key_file(out, keys);
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            error = "cannot write " + temp;
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        error = "cannot rename " + temp + " to " + path + ": " + ec.message();
+    std::ostringstream text;
+    write_key_file(text, keys);
+    if (const int code = replace_file(path, text.view())) {
+        error = "cannot write " + path + ": " + system_reason(code);
         return false;
     }
     return true;

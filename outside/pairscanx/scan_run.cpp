@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "scan_settings.h"
 #include "shared/helpers/whole_file.h"
+#include "shared/helpers/write_all.h"
 
 namespace tavrin::pairscanx {
 
@@ -186,15 +191,23 @@ int run_scan(const ScanJob& job, const PrintLoader& loader, std::vector<std::str
     if (!settings) return kBadSettings;
     const std::string text = scan_lines(job, *pending, *library, *settings, loader);
 
-    std::FILE* f = std::fopen(job.results_file.c_str(), "ab");
-    if (!f) {
-        messages.push_back("cannot open the results file " + job.results_file);
+    const int fd = ::open(job.results_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        messages.push_back("cannot open the results file " + job.results_file + ": " + system_reason(errno));
         return kCannotWrite;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        messages.push_back("writing the results file " + job.results_file + " failed");
+    // A run's lines go in whole or not at all: what a full disk let through is cut off
+    // again, so the file ends where the last whole run ended.
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0;
+    int error = write_all(fd, text.data(), text.size());
+    if (error && sized) {
+        while (::ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
+        }
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) {
+        messages.push_back("writing the results file " + job.results_file + " failed: " + system_reason(error));
         return kCannotWrite;
     }
     return kDone;

@@ -10,7 +10,8 @@
 // ("$ pending pending"); every run compares each pending cell with each library cell
 // ("$ pending library"). A fingerprint that cannot be read gives one line
 // "Can't read fingerprint <cell>: <reason>" and is left out. All lines of a run are
-// appended in one write at its end, so a run that fails leaves the file as it was.
+// appended together at its end; when they cannot all be written (a full disk) the file
+// is cut back to its earlier length, so a run that fails leaves the file as it was.
 // Exit codes: 0 done, 2 bad command line, 3 a list file cannot be read, 4 the results
 // file cannot be written, 5 the settings file exists but cannot be read.
 #include <functional>

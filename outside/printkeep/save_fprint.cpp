@@ -1,11 +1,10 @@
 #include "save_fprint.h"
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include "fingerprint.h"
+#include "shared/helpers/write_all.h"
 
 namespace {
 
@@ -18,24 +17,12 @@ std::string name_from_buffer(const Byte* buffer) {
 }
 
 // Written beside the target and renamed over it, so a reader never meets half a file.
-// On failure errno holds the system's reason (kept across the clean-up), which the
-// caller can put in its message.
+// On failure errno holds the system's reason, which the caller can put in its message.
 bool write_whole_file(const std::string& path, const std::vector<Byte>& bytes) {
-    const std::string temp = path + ".part";
-    auto fail = [&temp](int reason) {
-        std::remove(temp.c_str());
-        errno = reason;
-        return false;
-    };
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
-    const int reason = errno;
-    if (std::fclose(out) != 0 || !written) return fail(written ? errno : reason);
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) return fail(ec.value());
-    return true;
+    const int error =
+        replace_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    errno = error;
+    return error == 0;
 }
 
 }  // namespace

@@ -3,17 +3,22 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include "shared/database/database_failure.h"
 
 namespace tavrin {
 
 void exec_or_throw(QSqlQuery& q, const char* what) {
-    if (!q.exec()) throw DatabaseError(QString::fromUtf8(what) + QStringLiteral(": ") + q.lastError().text());
+    if (!q.exec())
+        throw DatabaseError(
+            naming_database_file(QString::fromUtf8(what) + QStringLiteral(": ") + q.lastError().text(), q));
 }
 
 QSqlQuery prepare_or_throw(const QSqlDatabase& db, const QString& sql, const char* what) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DatabaseError(QString::fromUtf8(what) + QStringLiteral(": ") + q.lastError().text());
+    if (!q.prepare(sql))
+        throw DatabaseError(
+            naming_database_file(QString::fromUtf8(what) + QStringLiteral(": ") + q.lastError().text(), db));
     return q;
 }
 

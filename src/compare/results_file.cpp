@@ -1,6 +1,7 @@
 #include "compare/results_file.h"
 
 #include <charconv>
+#include "shared/helpers/write_all.h"
 
 namespace tavrin {
 
@@ -54,8 +55,14 @@ void ResultsFileWriter::write_pair(const QString& first, const QString& second, 
 }
 
 void ResultsFileWriter::flush_buffer() {
-    if (buffer_.isEmpty()) return;
-    if (file_.isOpen() && file_.write(buffer_) != buffer_.size()) failed_ = true;
+    // Straight to the file's descriptor: QFile stops at a short write without a
+    // reason, and after a failure nothing more goes to the file.
+    if (!buffer_.isEmpty() && file_.isOpen() && !failed_) {
+        if (const int error = write_all(file_.handle(), buffer_.constData(), size_t(buffer_.size()))) {
+            failed_ = true;
+            reason_ = QString::fromLocal8Bit(system_reason(error).c_str());
+        }
+    }
     buffer_.clear();
 }
 

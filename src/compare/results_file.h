@@ -35,7 +35,8 @@ public:
     ~ResultsFileWriter();
 
     bool is_open() const { return file_.isOpen(); }
-    QString error_text() const { return file_.errorString(); }
+    // Why opening or writing failed: the system's reason (a full disk included).
+    QString error_text() const { return reason_.isEmpty() ? file_.errorString() : reason_; }
 
     void write_header(ResultsBlock block);
     void write_pair(const QString& first, const QString& second, const std::string& score_text);
@@ -54,6 +55,7 @@ private:
     QFile file_;
     QByteArray buffer_;
     bool failed_ = false;
+    QString reason_;
 };
 
 }  // namespace tavrin

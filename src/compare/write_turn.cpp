@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include "shared/database/database_failure.h"
 
 namespace tavrin {
 
@@ -57,7 +58,8 @@ void WriteTurn::run_waiting(const QString& sql) {
         const QSqlError e = q.lastError();
         if (!is_busy(e)) {
             set_busy_timeout(db_, kNormalBusyMs);
-            throw DatabaseError(QStringLiteral("Database error in \"%1\": %2").arg(sql, e.text()));
+            throw DatabaseError(
+                naming_database_file(QStringLiteral("Database error in \"%1\": %2").arg(sql, e.text()), db_));
         }
         if (!waited_) progress_.set_caption(waiting_caption());
         waited_ = true;

@@ -88,13 +88,16 @@ SaveOutcome save_extract_files(SharedState& state, const ExtractFileJob& job, Ui
     const QString& data = state.folders.data_folder;
     const Settings& s = state.settings;
 
-    if (plan.raw) check(ui, write_file_atomically(raw_extract_path(data, job.cell), raw_extract_bytes(state.fft_input)));
+    // Every new file is made whole beside its place first and only then put in place,
+    // so a save that fails on the way (a full disk, a failed generator) leaves the
+    // cell's earlier files as they were, none of them missing or mixed with new ones.
+    StagedFiles staged;
+    if (plan.raw) check(ui, staged.write(raw_extract_path(data, job.cell), raw_extract_bytes(state.fft_input)));
 
     if (plan.keys) {
         check(ui, make_key_points(job.key_points, pgm_bytes(state.fft_input), ui));
-        const QString old_keys = sift_key_path(data, job.cell);
-        if (QFileInfo::exists(old_keys) && !QFile::remove(old_keys))
-            fail(ui, QStringLiteral("Cannot delete the old key file %1.").arg(old_keys));
+        check(ui, ensure_folder(sift_key_folder(data)));
+        check(ui, staged.move(work_file(job.key_points.work_folder, kKeyPointOutputName), sift_key_path(data, job.cell)));
     }
 
     if (plan.compnew) {
@@ -106,9 +109,11 @@ SaveOutcome save_extract_files(SharedState& state, const ExtractFileJob& job, Ui
                           state.spot_table, job.counted_spots, state.seed_sets, job.dilation ? *job.dilation : *blank,
                           two_maps);
         check(ui, ensure_folder(QFileInfo(plan.compnew_path).absolutePath()));
-        check(ui, write_file_atomically(plan.compnew_path, encode_compnew(extract)));
+        check(ui, staged.write(plan.compnew_path, encode_compnew(extract)));
     }
 
+    // The fingerprint writer puts its file in place whole by itself; it goes last, so
+    // when it fails nothing new is in place yet.
     if (plan.fingerprint) {
         check(ui, ensure_folder(fingerprint_folder(data)));
         errno = 0;
@@ -117,12 +122,7 @@ SaveOutcome save_extract_files(SharedState& state, const ExtractFileJob& job, Ui
             fingerprint_image(state.fft_input, state.response_map, state.extract.mask, s.use_cell));
         if (result != -1) fail(ui, fingerprint_failure(result, errno, fingerprint_path(data, job.cell)));
     }
-
-    if (plan.keys) {
-        check(ui, ensure_folder(sift_key_folder(data)));
-        check(ui, move_file_into_place(work_file(job.key_points.work_folder, kKeyPointOutputName),
-                                       sift_key_path(data, job.cell)));
-    }
+    check(ui, staged.put_in_place());
 
     clear_seed_exclusions(state.spot_table);
     return SaveOutcome::Saved;

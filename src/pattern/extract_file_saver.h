@@ -23,7 +23,8 @@ struct ExtractFileJob {
 enum class SaveOutcome { Saved, Refused };
 
 // Refused: a message box has told the operator why and nothing was written. A failure
-// while writing shows its message and ends the program through `ui` (ProgramEnded);
+// while writing shows its message and ends the program through `ui` (ProgramEnded),
+// leaving the cell's earlier files whole: the new ones are put in place only together;
 // the fingerprint writer's failure shows "extract not saved, error <n>". After a save
 // every spot's seed flag is cleared. The image record and the real-time follow-on are
 // the caller's.

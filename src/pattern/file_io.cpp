@@ -9,36 +9,59 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "shared/helpers/write_all.h"
 
 namespace tavrin {
+
+namespace {
+
+QString cannot_write(const QString& path, int error) {
+    return QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(system_reason(error).c_str()));
+}
+
+std::vector<std::string_view> views(const std::vector<const std::vector<Byte>*>& parts) {
+    std::vector<std::string_view> out;
+    for (const auto* part : parts) out.emplace_back(reinterpret_cast<const char*>(part->data()), part->size());
+    return out;
+}
+
+}  // namespace
 
 QString write_file_atomically(const QString& path, const std::vector<const std::vector<Byte>*>& parts) {
     // A temporary name beside the target and a rename over it: readers see the old
     // file or the whole new one. No sync to disk, which would cost more than the
     // writing itself; the files can be made again from the extract.
-    const QString temp = path + QStringLiteral(".part");
-    QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    bool written = true;
-    for (const auto* part : parts) {
-        const auto n = qint64(part->size());
-        written = written && file.write(reinterpret_cast<const char*>(part->data()), n) == n;
-    }
-    // A full disk shows at the flush; the reason is taken before close(), which would
-    // leave only "Unknown error".
-    written = written && file.flush();
-    const QString why = file.errorString();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        QFile::remove(temp);
-        return QStringLiteral("Cannot write %1: %2").arg(path, written ? file.errorString() : why);
-    }
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(path).toStdString(), ec);
-    if (ec) {
-        QFile::remove(temp);
-        return QStringLiteral("Cannot write %1: %2").arg(path, QString::fromStdString(ec.message()));
+    if (const int error = replace_file(QFile::encodeName(path).toStdString(), views(parts)))
+        return cannot_write(path, error);
+    return {};
+}
+
+StagedFiles::~StagedFiles() {
+    for (const QString& path : staged_) QFile::remove(staging_name(path));
+}
+
+QString StagedFiles::staging_name(const QString& path) { return path + QStringLiteral(".part"); }
+
+QString StagedFiles::write(const QString& path, const std::vector<const std::vector<Byte>*>& parts) {
+    staged_.push_back(path);
+    if (const int error = write_new_file(QFile::encodeName(staging_name(path)).toStdString(), views(parts)))
+        return cannot_write(path, error);
+    return {};
+}
+
+QString StagedFiles::move(const QString& from, const QString& path) {
+    staged_.push_back(path);
+    return move_file_into_place(from, staging_name(path));
+}
+
+QString StagedFiles::put_in_place() {
+    while (!staged_.empty()) {
+        const QString path = staged_.front();
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(staging_name(path)).toStdString(),
+                                QFile::encodeName(path).toStdString(), ec);
+        if (ec) return QStringLiteral("Cannot put %1 in place: %2").arg(path, QString::fromStdString(ec.message()));
+        staged_.erase(staged_.begin());
     }
     return {};
 }

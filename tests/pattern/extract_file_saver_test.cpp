@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 #include "outside/printkeep/fingerprint.h"
 #include "pattern/compnew_file.h"
@@ -14,6 +15,7 @@
 #include "pattern/seed_triangles.h"
 #include "pattern/spot_dilation.h"
 #include "shared/shared_state.h"
+#include "support/disk_space/disk_space_limit.h"
 #include "support/scripted_ui_port.h"
 
 namespace {
@@ -182,6 +184,59 @@ TEST_F(SaveExtract, FullDiskIsNamedWithTheFile) {
         const QString text = full_ui.boxes[0].text;
         EXPECT_TRUE(text.contains(c.path) && text.contains("No space left on device")) << text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(c.path)) << c.what;
+    }
+}
+
+// A save that fails part-way (here a disk with room for part of one of the new files)
+// leaves the cell's earlier files whole: none deleted, none replaced, nothing left over.
+TEST_F(SaveExtract, FailedSaveKeepsTheOldFiles) {
+    ASSERT_TRUE(QDir(data).mkdir("raw"));
+    QTemporaryDir tools, work;
+    {
+        QFile make_keys(tools.path() + "/MakeKeys");  // writes its output file, anim.key
+        ASSERT_TRUE(make_keys.open(QIODevice::WriteOnly));
+        make_keys.write("#!/bin/sh\nprintf '0 128\\r\\n' > \"$2\"\n");
+        make_keys.close();
+        make_keys.setPermissions(make_keys.permissions() | QFileDevice::ExeOwner);
+    }
+    job.key_points = {tools.path(), work.path()};
+    state->algy_letters.compsift = "S";
+    ASSERT_EQ(save_extract_files(*state, job, ui), SaveOutcome::Saved);
+    const QStringList names = files();
+    ASSERT_EQ(names, (QStringList{"SiftLib/FROG_0001HD", "compnew/FROG_0001HD", "oldlib/FROG_0001HD",
+                                  "raw/FROG_0001HD.raw"}));
+    std::map<QString, QByteArray> old;
+    for (const QString& name : names) {
+        QFile f(data + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        old[name] = f.readAll();
+    }
+    for (int r = 1; r <= 256; ++r)
+        for (int c = 1; c <= 256; ++c) state->fft_input(r, c) = 255 - state->fft_input(r, c);
+
+    // Room for all new files written before the one named, and half of that one.
+    struct Case {
+        QString fails;
+        qint64 room;
+    };
+    const qint64 raw = old["raw/FROG_0001HD.raw"].size(), compnew = old["compnew/FROG_0001HD"].size();
+    for (const Case& c : {Case{"raw/FROG_0001HD.raw", raw / 2}, Case{"compnew/FROG_0001HD", raw + compnew / 2},
+                          Case{"oldlib/FROG_0001HD", raw + compnew + old["oldlib/FROG_0001HD"].size() / 2}}) {
+        tavrin::testing::ScriptedUiPort full_ui;
+        {
+            tavrin::testing::DiskSpaceLimit limit(data, c.room);
+            EXPECT_THROW(save_extract_files(*state, job, full_ui), ProgramEnded) << c.fails.toStdString();
+        }
+        ASSERT_EQ(full_ui.boxes.size(), 1u);
+        const QString text = full_ui.boxes[0].text;
+        EXPECT_TRUE(text.contains(data + c.fails) && text.contains("No space left on device")) << text.toStdString();
+        EXPECT_EQ(files(), names) << c.fails.toStdString();
+        for (const auto& [name, bytes] : old) {
+            QFile f(data + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == bytes) << name.toStdString() << " changed when " << c.fails.toStdString()
+                                              << " failed";
+        }
     }
 }
 

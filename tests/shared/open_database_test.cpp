@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <memory>
 #include "shared/database/open_database.h"
+#include "shared/database/open_failure.h"
 #include "support/fixture_db.h"
 
 namespace tavrin {
@@ -146,6 +147,28 @@ TEST_F(OpenDatabaseTest, ReadOnlyFolderIsNamed) {
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(r.opened);
     EXPECT_TRUE(r.error.contains("the folder " + folder + " is read-only")) << r.error.toStdString();
+}
+
+// SQLite opens a read-only file for reading without a word and fails only at the
+// first write; the open refuses it, naming the file.
+TEST_F(OpenDatabaseTest, ReadOnlyFileInAWritableFolderIsNamed) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write to a read-only file";
+    FixtureDb fx;
+    ASSERT_TRUE(QFile::setPermissions(fx.path(), QFileDevice::ReadOwner));
+    const auto r = open_database_and_aspects({"", "", fx.path()}, *state, db);
+    QFile::setPermissions(fx.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(r.opened);
+    EXPECT_FALSE(db.is_open());
+    EXPECT_TRUE(r.error.contains("\"" + fx.path() + "\": the file is read-only")) << r.error.toStdString();
+}
+
+TEST_F(OpenDatabaseTest, AFolderIsCalledAFolder) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/project.db";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(db.open(folder), "Project database \"" + folder + "\" is a folder, not a database file.");
+    EXPECT_TRUE(no_database_message(folder).startsWith("\"" + folder + "\" is a folder, not a project database."));
+    EXPECT_TRUE(no_database_message(dir.path() + "/none.db").startsWith("There is no project database at"));
 }
 
 }  // namespace

@@ -74,6 +74,12 @@ TEST(Crop, SavedCropsAreCheckedAgainstThePhotograph) {
                                   CropRecord{0, 0, 960, 640, 0, 0, 300, 9000, -1},
                                   CropRecord{0, 0, 960, 640, 0, 0, 9000, 1000, 0}})
         EXPECT_NE(crop_record_problem(bad, photo), QString()) << bad.source_width << "x" << bad.source_height;
+    // A destination of odd proportions does not let the source grow past the
+    // photograph: each side must fit it (as widened to the marking box's proportions).
+    for (const CropRecord& flat : {CropRecord{0, 0, 32767, 1, 0, 0, 32767, 4000, 0},
+                                   CropRecord{0, 0, 1, 32767, 0, 0, 6000, 32767, -1}})
+        EXPECT_NE(crop_record_problem(flat, QSize(6000, 4000)), QString()) << flat.source_width << "x"
+                                                                          << flat.source_height;
 }
 
 TEST(PictureBoxes, SizeFollowsTheScreen) {

@@ -4,8 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include "shared/helpers/decode_text.h"
+#include "shared/helpers/write_all.h"
 
 namespace tavrin {
 
@@ -17,12 +18,14 @@ QByteArray folders_file_text(const Folders& folders) {
 }
 
 Folders parse_folders_file(const QByteArray& bytes) {
-    QList<QByteArray> lines = bytes.split('\n');
+    // Read as korvix.ini is: a file kept in a single-byte code page ("Müller" in
+    // Latin-1) keeps its characters instead of turning them into U+FFFD.
+    const QStringList lines = decode_text_file(bytes).split(u'\n');
     auto line = [&](int i) {
         if (i >= lines.size()) return QString();
-        QByteArray l = lines[i];
-        if (l.endsWith('\r')) l.chop(1);
-        return QString::fromUtf8(l);
+        QString l = lines[i];
+        if (l.endsWith(u'\r')) l.chop(1);
+        return l;
     };
     Folders f;
     f.data_folder = line(0);
@@ -60,12 +63,11 @@ std::optional<Folders> read_folders_file(const QString& path) {
 std::optional<QString> write_folders_file(const QString& path, const Folders& folders) {
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir)) return QStringLiteral("Cannot create the folder \"%1\" for %2.").arg(dir, path);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray text = folders_file_text(folders);
-        if (file.write(text) == text.size() && file.commit()) return std::nullopt;
-    }
-    return QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+    const QByteArray text = folders_file_text(folders);
+    const int error =
+        replace_file(QFile::encodeName(path).toStdString(), std::string_view(text.constData(), size_t(text.size())));
+    if (!error) return std::nullopt;
+    return QStringLiteral("Cannot write \"%1\": %2").arg(path, QString::fromLocal8Bit(system_reason(error).c_str()));
 }
 
 }  // namespace tavrin

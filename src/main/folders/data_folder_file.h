@@ -15,7 +15,8 @@ inline constexpr const char* kFoldersFileName = "DataFolder.txt";
 QByteArray folders_file_text(const Folders& folders);
 
 // The folders in a file's bytes, each line taken whole (blanks and commas kept).
-// Lines may end in CR LF or LF; lines that are missing read as empty.
+// UTF-8, else Latin-1 (decode_text_file). Lines may end in CR LF or LF; lines that
+// are missing read as empty.
 Folders parse_folders_file(const QByteArray& bytes);
 
 // Where the folders file is written: `exe_dir` when that folder (and a file already

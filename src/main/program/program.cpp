@@ -19,6 +19,7 @@
 #include "main/test_run/test_run_handover.h"
 #include "main/window/test_run_on_window.h"
 #include "shared/database/open_database.h"
+#include "shared/database/open_failure.h"
 #include "shared/work_folder.h"
 
 namespace tavrin {
@@ -123,11 +124,7 @@ QString Program::open_database_and_aspects() {
     const OpenDatabaseResult r = tavrin::open_database_and_aspects(boxes, state_, db_);
     if (!r.error.isEmpty()) return r.error;
     apply_merges_left_in_database();
-    if (!r.opened || !db_.is_open()) {
-        return QStringLiteral("There is no project database at \"%1\". Choose an existing project database (a file "
-                              "ending in \".db\") with \"browse\" and press Start again.")
-            .arg(boxes.database);
-    }
+    if (!r.opened || !db_.is_open()) return no_database_message(boxes.database);
     return {};
 }
 

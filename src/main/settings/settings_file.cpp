@@ -1,8 +1,8 @@
 #include "settings_file.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include "config_assign.h"
+#include "shared/helpers/decode_text.h"
 
 namespace tavrin {
 namespace {
@@ -16,15 +16,6 @@ qsizetype skip_field_end(const QString& text, qsizetype pos) {
     if (text[pos] == QLatin1Char('\r'))
         return (pos + 1 < text.size() && text[pos + 1] == QLatin1Char('\n')) ? pos + 2 : pos + 1;
     return pos;
-}
-
-// The operator may have written the file as UTF-8 or in a single-byte code page.
-QString decode(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) text = QString::fromLatin1(bytes);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    return text;
 }
 
 }  // namespace
@@ -53,7 +44,7 @@ std::vector<QString> settings_fields(const QString& text) {
 }
 
 std::optional<QString> read_settings_text(Settings& settings, const QByteArray& bytes, const QString& file_name) {
-    const std::vector<QString> fields = settings_fields(decode(bytes));
+    const std::vector<QString> fields = settings_fields(decode_text_file(bytes));
     Settings work = settings;
     for (size_t i = 1; i < fields.size(); ++i) {
         const QString& field = fields[i];

@@ -17,4 +17,22 @@ QString database_open_failure(const QString& path, const QString& driver_text) {
     return QStringLiteral("Cannot open project database \"%1\": %2(%3)").arg(path, cause, driver_text);
 }
 
+QString database_write_refusal(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile() || file.isWritable()) return {};
+    return QStringLiteral("Cannot open project database \"%1\": the file is read-only, and the program writes to "
+                          "its project database. Make the file writable, or choose another one.")
+        .arg(path);
+}
+
+QString no_database_message(const QString& path) {
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("\"%1\" is a folder, not a project database. Choose the project database file (ending "
+                              "in \".db\") with \"browse\" and press Start again.")
+            .arg(path);
+    return QStringLiteral("There is no project database at \"%1\". Choose an existing project database (a file "
+                          "ending in \".db\") with \"browse\" and press Start again.")
+        .arg(path);
+}
+
 }  // namespace tavrin

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <atomic>
 #include "database/schema_sql.h"
+#include "shared/database/database_failure.h"
 #include "shared/database/open_failure.h"
 
 namespace tavrin {
@@ -124,8 +125,11 @@ QString ProjectDatabase::open(const QString& path) {
 QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
     close();
     if (path.isEmpty()) return QStringLiteral("No project database named.");
+    if (must_exist && QFileInfo(path).isDir())
+        return QStringLiteral("Project database \"%1\" is a folder, not a database file.").arg(path);
     if (must_exist && !QFileInfo(path).isFile())
         return QStringLiteral("Project database \"%1\" does not exist.").arg(path);
+    if (QString refusal = database_write_refusal(path); !refusal.isEmpty()) return refusal;
 
     QString error;
     {
@@ -187,7 +191,8 @@ bool ProjectDatabase::checkpoint() const {
     QSqlQuery q(connection());
     const QString sql = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
     if (!q.exec(sql))
-        throw DatabaseError(QStringLiteral("Database error in \"%1\": %2").arg(sql, q.lastError().text()));
+        throw DatabaseError(naming_database_file(
+            QStringLiteral("Database error in \"%1\": %2").arg(sql, q.lastError().text()), connection()));
     // One row: busy flag, log pages, pages copied.
     return q.next() && q.value(0).toInt() == 0;
 }
@@ -195,7 +200,8 @@ bool ProjectDatabase::checkpoint() const {
 void ProjectDatabase::exec(const QString& sql) const {
     QSqlQuery q(connection());
     if (!q.exec(sql))
-        throw DatabaseError(QStringLiteral("Database error in \"%1\": %2").arg(sql.left(80), q.lastError().text()));
+        throw DatabaseError(naming_database_file(
+            QStringLiteral("Database error in \"%1\": %2").arg(sql.left(80), q.lastError().text()), connection()));
 }
 
 int ProjectDatabase::add_release_hook(std::function<void()> hook) {
@@ -208,7 +214,8 @@ void ProjectDatabase::remove_release_hook(int token) { release_hooks_.erase(toke
 
 ProjectDatabase::Transaction::Transaction(const ProjectDatabase& db) : db_(db.connection()) {
     if (!db_.transaction())
-        throw DatabaseError(QStringLiteral("Cannot begin a transaction: %1").arg(db_.lastError().text()));
+        throw DatabaseError(
+            naming_database_file(QStringLiteral("Cannot begin a transaction: %1").arg(db_.lastError().text()), db_));
 }
 
 ProjectDatabase::Transaction::~Transaction() {
@@ -216,7 +223,8 @@ ProjectDatabase::Transaction::~Transaction() {
 }
 
 void ProjectDatabase::Transaction::commit() {
-    if (!db_.commit()) throw DatabaseError(QStringLiteral("Cannot commit: %1").arg(db_.lastError().text()));
+    if (!db_.commit())
+        throw DatabaseError(naming_database_file(QStringLiteral("Cannot commit: %1").arg(db_.lastError().text()), db_));
     done_ = true;
 }
 

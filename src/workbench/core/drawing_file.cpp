@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 #include <cstring>
+#include "shared/helpers/write_all.h"
 
 namespace tavrin {
 
@@ -26,9 +27,10 @@ QString write_drawing_file(const QString& path, const DrawingRecord& record) {
     QByteArray bytes(kDrawingFileSize, '\0');
     std::memcpy(bytes.data(), &record.known_points, sizeof(KnownPoints));
     std::memcpy(bytes.data() + kCropRecordOffset, &record.crop, sizeof(CropRecord));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("The drawing file %1 could not be written: %2").arg(path, file.errorString());
+    if (const int error = replace_file(QFile::encodeName(path).toStdString(),
+                                       std::string_view(bytes.constData(), size_t(bytes.size()))))
+        return QStringLiteral("The drawing file %1 could not be written: %2")
+            .arg(path, QString::fromLocal8Bit(system_reason(error).c_str()));
     return {};
 }
 
@@ -85,6 +87,13 @@ QString crop_record_problem(const CropRecord& c, QSize photo) {
     const double other_limit = width_governs ? double(governing) * c.dest_height / c.dest_width
                                              : double(governing) * c.dest_width / c.dest_height;
     if (governing > limit + 1 || (width_governs ? sh : sw) > other_limit + 2)
+        return source + QStringLiteral(" is larger than the photograph allows");
+    // Neither side may reach past the photograph grown to the marking box's
+    // proportions (the most a crop widens it), whatever destination the record names:
+    // the picture of the crop is made at the source's size.
+    const double grown_width = std::max<double>(photo.width(), photo.height() * kMarkingBoxAspect);
+    const double grown_height = std::max<double>(photo.height(), photo.width() / kMarkingBoxAspect);
+    if (sw > grown_width + 2 || sh > grown_height + 2)
         return source + QStringLiteral(" is larger than the photograph allows");
     return {};
 }

@@ -66,10 +66,14 @@ DrawingReadResult read_drawing_file(const QString& path, QSize photo);
 // The records of a file's bytes; none for another length than 2,626 bytes.
 std::optional<DrawingRecord> decode_drawing(const QByteArray& bytes);
 
+// Width : height of the marking box, which every crop keeps (picture_box_size).
+inline constexpr double kMarkingBoxAspect = 1.5;
+
 // Empty when the crop can have been made on a photograph of `photo` pixels: a
 // destination with an area, the source origin inside the photograph, and the source
 // no larger than the crop can make it (its governing side within the photograph,
-// the other side in the destination's proportions). Else what is wrong.
+// the other side in the destination's proportions, and both sides within the
+// photograph widened to the marking box's proportions). Else what is wrong.
 QString crop_record_problem(const CropRecord& crop, QSize photo);
 // The operator's message, naming the file, when the file's crop does not fit; else empty.
 QString drawing_photo_mismatch(const QString& path, const CropRecord& crop, QSize photo);

@@ -35,6 +35,18 @@ TEST(DataFolderFile, ThreeCrLfLinesAndRoundTrip) {
     EXPECT_EQ(read_folders_file(path)->data_folder, non_ascii);
 }
 
+// A file kept in a single-byte code page reads as korvix.ini does, and is written back
+// with the same characters.
+TEST(DataFolderFile, Latin1FileKeepsItsCharacters) {
+    const Folders f = parse_folders_file("/daten/M\xfcller/\r\n/daten/M\xfcller/p.db\r\n/daten/M\xfcller/newpic/\r\n");
+    const QString folder = QString::fromUtf8("/daten/M\xc3\xbcller/");
+    EXPECT_EQ(f.data_folder, folder);
+    EXPECT_EQ(f.database_path, folder + "p.db");
+    EXPECT_EQ(f.newpics_folder, folder + "newpic/");
+    EXPECT_FALSE(folders_file_text(f).contains("\xef\xbf\xbd"));  // no U+FFFD
+    EXPECT_EQ(parse_folders_file(folders_file_text(f)).data_folder, folder);
+}
+
 TEST(DataFolderFile, MissingFileAndShortFiles) {
     EXPECT_FALSE(read_folders_file("/no/such/DataFolder.txt"));
     const Folders lf = parse_folders_file("/d/\n/d/x.db\n/d/newpic/\n");

@@ -7,6 +7,7 @@
 #include <random>
 #include "outside/pairscanx/scan_run.h"
 #include "outside/pairscanx/scan_settings.h"
+#include "support/disk_space/disk_space_limit.h"
 
 namespace {
 
@@ -159,7 +160,22 @@ TEST(PairscanRun, AppendsToTheResultsFileAndLeavesItAloneOnFailure) {
     EXPECT_EQ(read(d + "results.txt"), text);
     job.library_list = d + "library.txt";
     job.results_file = d + "no/such/folder/results.txt";
+    messages.clear();
     EXPECT_EQ(run_scan(job, folder.loader(), messages), kCannotWrite);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "cannot open the results file " + job.results_file + ": No such file or directory");
+
+    // A disk with room for part of the lines: the system's reason, and the file cut
+    // back to where the last whole run ended.
+    job.results_file = d + "results.txt";
+    messages.clear();
+    {
+        tavrin::testing::DiskSpaceLimit limit(dir.path(), 10);
+        EXPECT_EQ(run_scan(job, folder.loader(), messages), kCannotWrite);
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "writing the results file " + job.results_file + " failed: No space left on device");
+    EXPECT_EQ(read(d + "results.txt"), text);
 }
 
 }  // namespace
