@@ -65,6 +65,45 @@ void write(const QString& path, const QByteArray& bytes) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
+// The intake's phases, told apart by the captions it shows: reading the results file
+// and adding the role statistics ("adding ..."), then standardising, writing `temp`
+// and committing ("making temp table for ...") until the next caption.
+class PhaseClock : public CompareProgress {
+public:
+    explicit PhaseClock(QString work) : work_(std::move(work)) { clock_.start(); }
+    void set_caption(const QString& text) override {
+        const qint64 now = clock_.nsecsElapsed();
+        if (phase_ == Phase::Standardise) standardise_ns += now - since_;
+        if (phase_ == Phase::Intake) intake_ns += now - since_;
+        phase_ = Phase::None;
+        if (text.startsWith(QLatin1String("adding "))) {
+            // "adding <letter> type results for <aspect> <side> to ...": the file's lines.
+            const QStringList w = text.split(' ');
+            QFile f(work_ + w.value(5) + w.value(6) + w.value(1) + QStringLiteral("_results.txt"));
+            if (f.open(QIODevice::ReadOnly)) lines += f.readAll().count('\n');
+            phase_ = Phase::Intake;
+        } else if (text.startsWith(QLatin1String("making temp table for "))) {
+            phase_ = Phase::Standardise;
+        }
+        since_ = clock_.nsecsElapsed();
+    }
+    void set_progress(double) override {}
+
+    qint64 intake_ns = 0, standardise_ns = 0;
+    long long lines = 0;
+
+private:
+    enum class Phase { None, Intake, Standardise } phase_ = Phase::None;
+    QString work_;
+    QElapsedTimer clock_;
+    qint64 since_ = 0;
+};
+
+struct DriverTime {
+    double seconds = 0, intake = 0, standardise = 0;  // wall seconds: whole driver, its two intake phases
+    long long lines = 0;                              // results lines taken in
+};
+
 QString cell_name(const char* set, int k) { return QStringLiteral("%1%2_HD").arg(set).arg(k, 6, 10, QChar('0')); }
 
 struct Project {
@@ -119,9 +158,9 @@ void make_project(Project& p, const QString& root, const std::vector<SyntheticFi
     p.library = library;
 }
 
-// Wall seconds of one driver run on the project (the intake's products are removed
-// afterwards, so that every run does the same work).
-double time_driver(Project& p, PatternKind kind, const QString& which, int threads) {
+// Wall seconds of one driver run on the project and of its intake phases (the
+// intake's products are removed afterwards, so that every run does the same work).
+DriverTime time_driver(Project& p, PatternKind kind, const QString& which, int threads) {
     SharedState state;
     state.folders.data_folder = p.data;
     state.settings.library_name = "compnew/";
@@ -135,7 +174,7 @@ double time_driver(Project& p, PatternKind kind, const QString& which, int threa
     if (which == "old") state.algy_letters.pairscan = "p";
     if (which == "keys") state.algy_letters.compsift = "k";
     SilentUi ui;
-    SilentCompareProgress progress;
+    PhaseClock progress(p.work);
     CompareOptions options;
     options.work_folder = p.work;
     options.batch_size_text = QString::number(p.pending);
@@ -152,12 +191,17 @@ double time_driver(Project& p, PatternKind kind, const QString& which, int threa
     if (which == "new") compare_new_style(run);
     if (which == "old") compare_old_style(run);
     if (which == "keys") compare_sift_keys(run);
-    const double s = double(t.nsecsElapsed()) * 1e-9;
+    progress.set_caption({});  // closes the last phase
+    DriverTime d;
+    d.seconds = double(t.nsecsElapsed()) * 1e-9;
+    d.intake = double(progress.intake_ns) * 1e-9;
+    d.standardise = double(progress.standardise_ns) * 1e-9;
+    d.lines = progress.lines;
     for (const char* table : {"temp", "taken_cells"}) {
         QSqlQuery q(p.db.connection());
         q.exec(QStringLiteral("DELETE FROM ") + table);
     }
-    return s;
+    return d;
 }
 
 QList<int> numbers(const QString& text) {
@@ -214,14 +258,14 @@ int main(int argc, char** argv) {
             for (int threads : thread_counts) {
                 // First runs read cold copies (none yet), the rounds after them warm ones.
                 std::vector<double> first;
-                for (const QString& which : drivers) first.push_back(time_driver(p, kind, which, threads));
-                std::vector<std::vector<double>> again(size_t(drivers.size()));
+                for (const QString& which : drivers) first.push_back(time_driver(p, kind, which, threads).seconds);
+                std::vector<std::vector<DriverTime>> again(size_t(drivers.size()));
                 std::vector<double> totals;
                 for (int r = 0; r < rounds; ++r) {
                     double total = 0;
                     for (qsizetype d = 0; d < drivers.size(); ++d) {
                         again[size_t(d)].push_back(time_driver(p, kind, drivers[d], threads));
-                        total += again[size_t(d)].back();
+                        total += again[size_t(d)].back().seconds;
                     }
                     totals.push_back(total);
                 }
@@ -231,14 +275,34 @@ int main(int argc, char** argv) {
                     return rounds == 1 ? QStringLiteral("%1 s").arg(median, 0, 'f', 2)
                                        : QStringLiteral("%1 s (best %2)").arg(median, 0, 'f', 2).arg(v.front(), 0, 'f', 2);
                 };
-                QString line;
-                for (qsizetype d = 0; d < drivers.size(); ++d)
+                auto median_of = [](std::vector<double> v) {
+                    std::sort(v.begin(), v.end());
+                    return v[v.size() / 2];
+                };
+                QString line, phases;
+                for (qsizetype d = 0; d < drivers.size(); ++d) {
+                    std::vector<double> whole, intake, standardise, rate;
+                    for (const DriverTime& t : again[size_t(d)]) {
+                        whole.push_back(t.seconds);
+                        intake.push_back(t.intake);
+                        standardise.push_back(t.standardise);
+                        rate.push_back(double(t.lines) / std::max(t.intake + t.standardise, 1e-9));
+                    }
                     line += QStringLiteral("  %1 %2 (first run %3 s)")
-                                .arg(drivers[d], figure(again[size_t(d)]))
+                                .arg(drivers[d], figure(whole))
                                 .arg(first[size_t(d)], 0, 'f', 2);
-                std::printf("%s, %d pending x %d library, threads %d:%s  -> together %s%s\n", qPrintable(kind_name),
+                    phases += QStringLiteral("\n    %1 intake: %2 lines, reading and statistics %3 s, standardising "
+                                             "and writing temp %4 s: %5 lines/s")
+                                  .arg(drivers[d])
+                                  .arg(again[size_t(d)].front().lines)
+                                  .arg(median_of(intake), 0, 'f', 3)
+                                  .arg(median_of(standardise), 0, 'f', 3)
+                                  .arg(median_of(rate), 0, 'f', 0);
+                }
+                std::printf("%s, %d pending x %d library, threads %d:%s  -> together %s%s%s\n", qPrintable(kind_name),
                             pending, library, threads == 0 ? cores : threads, qPrintable(line),
-                            qPrintable(figure(totals)), rounds == 1 ? "" : qPrintable(QStringLiteral(", %1 rounds").arg(rounds)));
+                            qPrintable(figure(totals)), rounds == 1 ? "" : qPrintable(QStringLiteral(", %1 rounds").arg(rounds)),
+                            qPrintable(phases));
                 std::fflush(stdout);
             }
         };

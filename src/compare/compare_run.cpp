@@ -36,17 +36,21 @@ bool CompareRun::claim_press() {
         return true;
     }
     claim_ = Claim::Refused;
-    const QString text =
-        refusal->error.isEmpty()
-            ? QStringLiteral("Another comparison is running on this project's %1 (%2). This press would use the same "
-                             "results files and was refused: nothing was compared. Start the program again when "
-                             "the other comparison has finished.")
-                  .arg(refusal->aspect_side,
-                       refusal->holder.isEmpty() ? QStringLiteral("another program instance") : refusal->holder)
-            : QStringLiteral("The comparison lock file %1 cannot be made, so this press was refused: nothing was "
-                             "compared.")
-                  .arg(refusal->error);
-    ui.message(text, MsgButtons::Ok, MsgIcon::Exclamation);
+    if (!refusal->error.isEmpty()) {
+        // Not another press: the work folder is unusable. The operator can mend it and
+        // press again, so the program goes on.
+        ui.message(QStringLiteral("The comparison lock file %1 cannot be made, so nothing was compared; the pending "
+                                  "cells stay pending (\"P\").")
+                       .arg(refusal->error),
+                   MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    ui.message(QStringLiteral("Another comparison is running on aspect and side %1 of this project (%2). This press "
+                              "would use the same results files and was refused: nothing was compared. Start the "
+                              "program again when the other comparison has finished.")
+                   .arg(refusal->aspect_side,
+                        refusal->holder.isEmpty() ? QStringLiteral("another program instance") : refusal->holder),
+               MsgButtons::Ok, MsgIcon::Exclamation);
     ui.end_program();
     return false;
 }

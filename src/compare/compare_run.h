@@ -51,8 +51,9 @@ public:
 
     // Locks the aspects and sides this run may compare (only the chosen one on a
     // multi-core instance) at its first call. When another press holds one of them the
-    // operator is told, the program is ended, and this and every later call return
-    // false: nothing is compared.
+    // operator is told and the program is ended; when a lock file cannot be made the
+    // operator is told why. Then this and every later call return false: nothing is
+    // compared.
     bool claim_press();
 
     // Pending cells whose names a results file cannot carry: reported once a run.

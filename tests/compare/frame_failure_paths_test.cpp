@@ -99,7 +99,7 @@ TEST(FrameFailurePaths, EachFailureKeepsItsBatchPendingAndSaysWhy) {
         {"library name from the root", Driver::NewStyle, Failure::LibraryNameLeavesDataFolder, "/tmp/compnew/",
          "HeadMc_results.txt", {"IMG001_HD"}, {"library name \"/tmp/compnew/\"", pending}},
         {"work folder that is a file", Driver::KeyPoints, Failure::WorkFolderIsAFile, "", "HeadMk_results.txt",
-         {"IMG001_HD"}, {"HeadMk_results.txt", "Not a directory", pending}},
+         {"IMG001_HD"}, {"HeadM.lock", "Not a directory", pending}},
         {"folder where the results file goes", Driver::LegCodes, Failure::FolderWhereTheFileGoes, "",
          "LegCodeMh_results.txt", {"IMG001_LC", "IMG004_LC"}, {"LegCodeMh_results.txt", pending}},
         {"results file that cannot be written", Driver::LegCodes, Failure::WritesFail, "", "LegCodeMh_results.txt",
