@@ -6,6 +6,7 @@
 #include "compare/scan_processes.h"
 #include "pattern/extract_paths.h"
 #include "shared/helpers/run_and_wait.h"
+#include "shared/helpers/write_all.h"
 
 namespace tavrin {
 
@@ -30,8 +31,8 @@ bool run_scan(StepInput& in, const ScanPlan& plan, bool first_run, int batch) {
                                         plan.results_file, plan.settings_file, first_run),
                      plan.work_folder);
     if (outcome.ran() && *outcome.exit_code == 0) return true;
-    const QString why = outcome.ran() ? QStringLiteral("it ended with exit code %1").arg(*outcome.exit_code)
-                                      : outcome.error;
+    QString why = outcome.ran() ? QStringLiteral("it ended with exit code %1").arg(*outcome.exit_code) : outcome.error;
+    if (!outcome.error_output.isEmpty()) why += QStringLiteral(", saying: ") + outcome.error_output;
     QFile::remove(plan.results_path);
     in.fail(QStringLiteral("The old-style comparison program failed on aspect %1, side %2, library batch %3: "
                            "%4. No old-style scores of this aspect and side were taken in.")
@@ -46,13 +47,32 @@ bool run_scan(StepInput& in, const ScanPlan& plan, bool first_run, int batch) {
 // the results file holds what one run after another would have written.
 bool scan_side_by_side(StepInput& in, const ScanPlan& plan, const std::vector<std::vector<QString>>& batches);
 
+// Appends the part files of runs 2 onwards to the results file, in run order. Empty
+// when done, else the system's reason.
+template <typename PartName>
+QString append_parts(const QString& results_path, const QString& folder, size_t runs, const PartName& part_name) {
+    const QByteArray path = QFile::encodeName(results_path);
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return QString::fromLocal8Bit(system_reason(errno).c_str());
+    int error = 0;
+    for (size_t b = 1; !error && b < runs; ++b) {
+        QFile part(folder + part_name(b));
+        if (!part.open(QIODevice::ReadOnly)) continue;  // a run that wrote nothing
+        const QByteArray bytes = part.readAll();
+        error = write_all(fd, bytes.constData(), size_t(bytes.size()));
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    return error ? QString::fromLocal8Bit(system_reason(error).c_str()) : QString();
+}
+
 bool write_list_or_report(StepInput& in, const QString& path, const std::vector<QString>& names,
                           const ScanPlan& plan) {
-    if (write_list_file(path, names)) return true;
+    const QString why = write_list_file(path, names);
+    if (why.isEmpty()) return true;
     QFile::remove(plan.results_path);
-    in.fail(QStringLiteral("The list file %1 cannot be written; aspect %2, side %3 was not compared in the old "
+    in.fail(QStringLiteral("The list file %1 cannot be written (%2); aspect %3, side %4 was not compared in the old "
                            "style.")
-                .arg(path, in.loop.loop_aspect, in.loop.loop_side));
+                .arg(path, why, in.loop.loop_aspect, in.loop.loop_side));
     return false;
 }
 
@@ -91,28 +111,20 @@ bool scan_side_by_side(StepInput& in, const ScanPlan& plan, const std::vector<st
     if (failure) {
         clean_up();
         QFile::remove(plan.results_path);
-        run.ui.message(QStringLiteral("The old-style comparison program failed on aspect %1, side %2, library batch "
-                                      "%3: %4. No old-style scores of this aspect and side were taken in.")
-                           .arg(in.loop.loop_aspect, in.loop.loop_side)
-                           .arg(failure->run + 1)
-                           .arg(failure->why),
-                       MsgButtons::Ok, MsgIcon::Exclamation);
+        in.fail(QStringLiteral("The old-style comparison program failed on aspect %1, side %2, library batch %3: %4. "
+                               "No old-style scores of this aspect and side were taken in.")
+                    .arg(in.loop.loop_aspect, in.loop.loop_side)
+                    .arg(failure->run + 1)
+                    .arg(failure->why));
         return false;
     }
-    QFile results(plan.results_path);
-    bool ok = results.open(QIODevice::WriteOnly | QIODevice::Append);
-    for (size_t b = 1; ok && b < batches.size(); ++b) {
-        QFile part(folder + part_name(b));
-        if (part.open(QIODevice::ReadOnly)) ok = results.write(part.readAll()) >= 0;
-    }
-    results.close();
+    const QString why = append_parts(plan.results_path, folder, batches.size(), part_name);
     clean_up();
-    if (!ok || results.error() != QFileDevice::NoError) {
+    if (!why.isEmpty()) {
         QFile::remove(plan.results_path);
-        run.ui.message(QStringLiteral("The results file %1 could not be put together; aspect %2, side %3 was not "
-                                      "compared in the old style.")
-                           .arg(plan.results_path, in.loop.loop_aspect, in.loop.loop_side),
-                       MsgButtons::Ok, MsgIcon::Exclamation);
+        in.fail(QStringLiteral("The results file %1 could not be put together (%2); aspect %3, side %4 was not "
+                               "compared in the old style.")
+                    .arg(plan.results_path, why, in.loop.loop_aspect, in.loop.loop_side));
         return false;
     }
     return true;
@@ -152,17 +164,14 @@ QStringList pairscan_arguments(const QString& fingerprint_folder, const QString&
             first_run ? QStringLiteral("true") : QStringLiteral("false")};
 }
 
-bool write_list_file(const QString& path, const std::vector<QString>& names) {
+QString write_list_file(const QString& path, const std::vector<QString>& names) {
     QByteArray text;
     for (const QString& n : names) {
         text += n.toUtf8();
         text += "\r\n";
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool ok = f.write(text) == text.size();
-    f.close();
-    return ok && f.error() == QFileDevice::NoError;
+    const int error = replace_file(QFile::encodeName(path).toStdString(), std::string_view(text.constData(), size_t(text.size())));
+    return error ? QString::fromLocal8Bit(system_reason(error).c_str()) : QString();
 }
 
 void OldStyleStep::compare(StepInput& in) {

@@ -36,8 +36,9 @@ QStringList pairscan_arguments(const QString& fingerprint_folder, const QString&
                                const QString& library_list, const QString& results_file,
                                const QString& settings_file, bool first_run);
 
-// Writes one name a line, each ending CR LF; false when the file cannot be written.
-bool write_list_file(const QString& path, const std::vector<QString>& names);
+// Writes one name a line, each ending CR LF, whole or not at all. Empty when written,
+// else the system's reason.
+QString write_list_file(const QString& path, const std::vector<QString>& names);
 
 class OldStyleStep : public ComparisonStep {
 public:

@@ -9,6 +9,11 @@ namespace tavrin {
 
 namespace {
 constexpr qint64 kEventsEveryMs = 100;
+
+// A failed run's own reason, after the exit code.
+QString said(const QString& error_output) {
+    return error_output.isEmpty() ? QString() : QStringLiteral(", saying: ") + error_output;
+}
 }  // namespace
 
 std::optional<ScanFailure> run_side_by_side(UiPort& ui, const QString& program,
@@ -43,8 +48,11 @@ std::optional<ScanFailure> run_side_by_side(UiPort& ui, const QString& program,
             ended = true;
             const size_t run = running[i].run;
             if (p.crashed())
-                return ScanFailure{run, QStringLiteral("\"%1\" ended abnormally: %2").arg(program, p.crash_text())};
-            if (p.exit_code() != 0) return ScanFailure{run, QStringLiteral("it ended with exit code %1").arg(p.exit_code())};
+                return ScanFailure{run, QStringLiteral("\"%1\" ended abnormally: %2").arg(program, p.crash_text()) +
+                                            said(p.error_output())};
+            if (p.exit_code() != 0)
+                return ScanFailure{run, QStringLiteral("it ended with exit code %1").arg(p.exit_code()) +
+                                            said(p.error_output())};
             running.erase(running.begin() + long(i));
             if (finished) finished(run);
         }

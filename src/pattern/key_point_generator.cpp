@@ -39,9 +39,10 @@ QString make_key_points(const KeyPointJob& job, const std::vector<Byte>& pgm, Ui
 
     const RunOutcome run = run_and_wait(ui, program, {kKeyPointInputName, kKeyPointOutputName},
                                         job.work_folder.isEmpty() ? QDir::currentPath() : job.work_folder);
-    if (!run.ran()) return QStringLiteral("The key-point generator failed: %1").arg(run.error);
+    const QString said = run.error_output.isEmpty() ? QString() : QStringLiteral(" It said: ") + run.error_output;
+    if (!run.ran()) return QStringLiteral("The key-point generator failed: %1.").arg(run.error) + said;
     if (*run.exit_code != 0)
-        return QStringLiteral("The key-point generator failed (exit code %1).").arg(*run.exit_code);
+        return QStringLiteral("The key-point generator failed (exit code %1).").arg(*run.exit_code) + said;
     if (!QFileInfo::exists(key_file)) return QStringLiteral("The key-point generator left no %1.").arg(key_file);
     return {};
 }

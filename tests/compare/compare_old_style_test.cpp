@@ -73,7 +73,8 @@ struct OldStyleTest : ::testing::Test {
         write_fingerprint(data + "oldlib/" + cell, cell, block_image(seed, dy, dx));
     }
     // A stand-in for pairscanx that logs its arguments and the lists it was given,
-    // appends `lines` to the results file and exits with `code`.
+    // appends `lines` to the results file and exits with `code` (saying why on its
+    // error output when that is not 0).
     QString fake_program(const QString& lines = {}, int code = 0) {
         const QString path = h.fixture.folder() + "fake_pairscanx";
         QFile f(path);
@@ -83,6 +84,7 @@ struct OldStyleTest : ::testing::Test {
                                "echo \"P:$(tr -d '\\r' < \"$2\" | tr '\\n' ' ')\" >> lists.log\n"
                                "echo \"L:$(tr -d '\\r' < \"$4\" | wc -l)\" >> lists.log\n"
                                "printf '%1' >> \"$5\"\n"
+                               "[ %2 -eq 0 ] || echo \"writing $5 failed: No space left on device\" >&2\n"
                                "exit %2\n")
                     .arg(lines)
                     .arg(code)
@@ -191,20 +193,38 @@ TEST_F(OldStyleTest, AFailedRunIsReportedAndNothingOfItTakenIn) {
     fingerprint("IMG004_HD", 1);
     fingerprint("IMG003_HD", 2);
     h.set_aspects({{"Head", "HD", "none", "black_stripe", "20", "False"}});
-    auto run = h.run();
-    compare_old_style(*run, fake_program("$ pending library\\r\\nIMG004_HD,IMG003_HD,0.9\\r\\n", 3));
-    ASSERT_EQ(h.ui.boxes.size(), 1u);
-    EXPECT_TRUE(h.ui.boxes[0].text.contains("exit code 3")) << h.ui.boxes[0].text.toStdString();
-    EXPECT_FALSE(QFile::exists(h.path("Head", "M", "p")));
-    EXPECT_EQ(h.count("temp"), 0);
-    EXPECT_EQ(h.distribution("IMG004_HD.p").value(0).toDouble(), 0.0);
-    EXPECT_TRUE(h.ui.boxes[0].text.contains("stay pending"));
-    EXPECT_EQ(change_p_to_v(*run), 0);  // the cells wait for a run that scores them
-    EXPECT_EQ(h.fixture.automatch("IMG004_HD"), QString("P"));
+    const QString program = fake_program("$ pending library\\r\\nIMG004_HD,IMG003_HD,0.9\\r\\n", 3);
+    // One library list run alone, then three lists side by side.
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        if (threads > 1) {
+            ProjectDatabase::Transaction tx(h.fixture.db());
+            for (int k = 0; k < 450; ++k) {
+                const QString cell = QStringLiteral("LIB%1_HD").arg(k, 3, 10, QLatin1Char('0'));
+                h.fixture.add_cell(cell, cell.left(6), "L" + QString::number(k), "Head", "M", "L");
+                QFile(data + "oldlib/" + cell).open(QIODevice::WriteOnly);
+            }
+            tx.commit();
+        }
+        h.ui.boxes.clear();
+        h.options.threads = threads;
+        auto run = h.run();
+        compare_old_style(*run, program);
+        ASSERT_EQ(h.ui.boxes.size(), 1u);
+        const QString& text = h.ui.boxes[0].text;
+        EXPECT_TRUE(text.contains("exit code 3")) << text.toStdString();
+        EXPECT_TRUE(text.contains(", saying: writing HeadMp_results.txt")) << text.toStdString();
+        EXPECT_TRUE(text.contains("failed: No space left on device"));
+        EXPECT_TRUE(text.contains("stay pending"));
+        EXPECT_TRUE(QDir(h.fixture.folder()).entryList({"*results*"}, QDir::Files).isEmpty());
+        EXPECT_EQ(h.count("temp"), 0);
+        EXPECT_EQ(h.distribution("IMG004_HD.p").value(0).toDouble(), 0.0);
+        EXPECT_EQ(change_p_to_v(*run), 0);  // the cells wait for a run that scores them
+        EXPECT_EQ(h.fixture.automatch("IMG004_HD"), QString("P"));
+    }
 
     // A program that is not there: the same, with the reason.
     h.ui.boxes.clear();
-    run.reset();  // one press at a time
     auto again = h.run();
     compare_old_style(*again, h.fixture.folder() + "no_such_program");
     ASSERT_EQ(h.ui.boxes.size(), 1u);

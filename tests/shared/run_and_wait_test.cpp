@@ -9,11 +9,17 @@
 using namespace tavrin;
 using tavrin::testing::ScriptedUiPort;
 
-TEST(RunAndWait, ReturnsTheExitCode) {
+TEST(RunAndWait, ReturnsTheExitCodeAndTheEndOfTheErrorOutput) {
     ScriptedUiPort ui;
-    const RunOutcome r = run_and_wait(ui, "/bin/sh", {"-c", "exit 3"});
+    const RunOutcome r = run_and_wait(ui, "/bin/sh", {"-c", "echo fine; echo 'cannot open x: No space left' >&2; exit 3"});
     ASSERT_TRUE(r.ran()) << r.error.toStdString();
     EXPECT_EQ(*r.exit_code, 3);
+    EXPECT_EQ(r.error_output, "cannot open x: No space left");
+    // A long error output keeps its last whole lines.
+    const RunOutcome longer = run_and_wait(ui, "/bin/sh", {"-c", "for i in $(seq 1 500); do echo line $i >&2; done"});
+    EXPECT_TRUE(longer.error_output.startsWith("line ")) << longer.error_output.left(20).toStdString();
+    EXPECT_TRUE(longer.error_output.endsWith("line 500"));
+    EXPECT_LE(longer.error_output.size(), 1000);
 }
 
 TEST(RunAndWait, PumpsEventsWhileWaiting) {

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,12 +37,20 @@ ChildProcess::~ChildProcess() {
         wait(-1);
     }
     forget_handle();
+    if (errors_ >= 0) ::close(errors_);
 }
 
 void ChildProcess::forget_handle() {
     if (handle_ >= 0) ::close(handle_);
     handle_ = -1;
 }
+
+namespace {
+
+// What is left of a program's error output after its tail: the whole of it when short.
+constexpr off_t kErrorTail = 1000;
+
+}  // namespace
 
 QString ChildProcess::start(const QString& program, const QStringList& arguments, const QString& working_directory) {
     const QByteArray path = program.toLocal8Bit();
@@ -52,6 +62,9 @@ QString ChildProcess::start(const QString& program, const QStringList& arguments
 
     SpawnActions spawn;
     posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (errors_ >= 0) ::close(errors_);
+    errors_ = ::memfd_create("child-errors", MFD_CLOEXEC);
+    if (errors_ >= 0) posix_spawn_file_actions_adddup2(&spawn.actions, errors_, 2);
     const QByteArray folder = working_directory.toLocal8Bit();
     if (!working_directory.isEmpty()) posix_spawn_file_actions_addchdir_np(&spawn.actions, folder.constData());
 
@@ -118,6 +131,20 @@ int ChildProcess::exit_code() const { return ended_ && WIFEXITED(status_) ? WEXI
 QString ChildProcess::crash_text() const {
     return crashed() ? QStringLiteral("ended by signal %1 (%2)").arg(WTERMSIG(status_)).arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status_))))
                      : QString();
+}
+
+QString ChildProcess::error_output() const {
+    if (errors_ < 0) return {};
+    struct stat st{};
+    if (::fstat(errors_, &st) != 0 || st.st_size == 0) return {};
+    const off_t from = std::max<off_t>(0, st.st_size - kErrorTail);
+    QByteArray text(qsizetype(st.st_size - from), Qt::Uninitialized);
+    const ssize_t n = ::pread(errors_, text.data(), size_t(text.size()), from);
+    if (n <= 0) return {};
+    text.truncate(qsizetype(n));
+    // A tail cut inside a line starts at the next one.
+    if (from > 0 && text.contains('\n')) text = text.mid(text.indexOf('\n') + 1);
+    return QString::fromLocal8Bit(text).trimmed();
 }
 
 }  // namespace tavrin

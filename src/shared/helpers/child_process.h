@@ -2,7 +2,9 @@
 // One outside program started without a shell. It is spawned (the child does not copy
 // our address space before it loads the program), so a start costs the same however
 // much memory the workbench holds; running many short programs side by side depends
-// on that. Its output goes to ours, its input is empty. A child still running when
+// on that. Its output goes to ours, its input is empty; what it writes to its error
+// output is kept as well (in memory), so that a failure can be told with the program's
+// own reason. A child still running when
 // the object goes is killed and reaped. Waiting sleeps until the child ends (on a
 // process descriptor, where the system has them), so a run's end is seen at once.
 #include <QString>
@@ -36,12 +38,16 @@ public:
     bool crashed() const;
     int exit_code() const;
     QString crash_text() const;
+    // The last lines the program wrote to its error output (at most about 1,000
+    // characters), trimmed; empty when it wrote none.
+    QString error_output() const;
 
 private:
     void forget_handle();
 
     pid_t pid_ = -1;
     int handle_ = -1;  // a descriptor that becomes readable when the child ends; -1: none
+    int errors_ = -1;  // an in-memory file holding the child's error output; -1: none
     int status_ = 0;
     bool ended_ = false;
 };

@@ -13,13 +13,16 @@ struct RunOutcome {
     std::optional<int> exit_code;
     // Why there is no exit code, for the operator.
     QString error;
+    // The end of what the program wrote to its error output: its own reason for failing.
+    QString error_output;
 
     bool ran() const { return exit_code.has_value(); }
 };
 
 // `program` is a path (or a name found on PATH) and `arguments` go to it one by one,
 // never through a shell. An empty `working_directory` keeps the current one. The
-// program's output goes to ours; its input is empty.
+// program's output goes to ours, its error output is kept in the outcome; its input
+// is empty.
 RunOutcome run_and_wait(UiPort& ui, const QString& program, const QStringList& arguments,
                         const QString& working_directory = {});
 
