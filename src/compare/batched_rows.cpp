@@ -1,14 +1,11 @@
 #include "compare/batched_rows.h"
 
-#include "compare/compare_queries.h"
 
 namespace tavrin {
 
 BatchedRows::BatchedRows(const QSqlDatabase& db, const QString& head, int columns, const QString& tail,
                          const char* what)
     : db_(db), head_(head), tail_(tail), columns_(columns), what_(what) {
-    marks_.reserve(kRowsPerStatement * columns_);
-    for (int i = 0; i < kRowsPerStatement * columns_; ++i) marks_ << QStringLiteral(":v") + QString::number(i);
     values_.reserve(size_t(kRowsPerStatement * columns_));
 }
 
@@ -20,13 +17,14 @@ BatchedRows BatchedRows::insert_into(const QSqlDatabase& db, const QString& tabl
                        int(columns.size()), QString(), what);
 }
 
-QSqlQuery& BatchedRows::statement(int rows) {
+NativeStatement& BatchedRows::statement(int rows) {
     auto make = [&] {
+        QStringList marks;
+        for (int c = 0; c < columns_; ++c) marks << QStringLiteral("?");
+        const QString row = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
         QStringList all;
-        for (int r = 0; r < rows; ++r)
-            all << QStringLiteral("(") + marks_.mid(r * columns_, columns_).join(QStringLiteral(", ")) +
-                       QStringLiteral(")");
-        return prepare_or_throw(db_, head_ + all.join(QStringLiteral(", ")) + tail_, what_);
+        for (int r = 0; r < rows; ++r) all << row;
+        return NativeStatement(db_, head_ + all.join(QStringLiteral(", ")) + tail_, what_);
     };
     if (rows == kRowsPerStatement) {
         if (!full_) full_.emplace(make());
@@ -47,9 +45,24 @@ void BatchedRows::add(std::initializer_list<QVariant> row) {
 void BatchedRows::flush() {
     if (values_.empty()) return;
     const int rows = int(values_.size()) / columns_;
-    QSqlQuery& q = statement(rows);
-    for (int i = 0; i < int(values_.size()); ++i) q.bindValue(marks_[i], values_[size_t(i)]);
-    exec_or_throw(q, what_);
+    NativeStatement& q = statement(rows);
+    for (int i = 0; i < int(values_.size()); ++i) {
+        const QVariant& v = values_[size_t(i)];
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float: q.bind(i + 1, v.toDouble()); break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool: q.bind(i + 1, v.toLongLong()); break;
+        case QMetaType::QString: q.bind(i + 1, v.toString()); break;
+        default:
+            if (v.isNull()) q.bind_null(i + 1);
+            else q.bind(i + 1, v.toString());
+        }
+    }
+    q.run();
     values_.clear();
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 // Runs one statement over many rows of values: the rows go into a multi-row VALUES list
-// of up to kRowsPerStatement rows, values bound by name (the statement's text is fixed
-// text of the program, never data; Qt formats a name for every value bound by position,
-// which costs as much as the binding itself). Cuts the per-statement cost of the results
-// intake, which writes a row per results line and updates a row per extract.
+// of up to kRowsPerStatement rows, bound values of a statement run on SQLite directly
+// (the statement's text is fixed text of the program, never data). Cuts the
+// per-statement cost of the results intake, which writes a row per results line and
+// updates a row per extract.
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <vector>
+#include "shared/database/native_statement.h"
 
 namespace tavrin {
 
@@ -26,23 +26,23 @@ public:
     static BatchedRows insert_into(const QSqlDatabase& db, const QString& table, const QStringList& columns,
                                    const char* what);
 
-    // Adds one row (one value per column, in order); writes a full batch at once.
+    // Adds one row (one value per column, in order: whole numbers, real numbers, text
+    // or null); writes a full batch at once.
     void add(std::initializer_list<QVariant> row);
     // Writes the rows still held.
     void flush();
 
 private:
-    QSqlQuery& statement(int rows);
+    NativeStatement& statement(int rows);
 
     QSqlDatabase db_;
     QString head_;
-    QStringList marks_;  // ":v0", ":v1", ...: a batch's placeholders in order
     QString tail_;
     int columns_;
     const char* what_;
     std::vector<QVariant> values_;
-    std::optional<QSqlQuery> full_;
-    std::optional<QSqlQuery> partial_;
+    std::optional<NativeStatement> full_;
+    std::optional<NativeStatement> partial_;
     int partial_rows_ = 0;
 };
 

@@ -2,7 +2,8 @@
 // Cell numbers, names and animal IDs for the results intake. Names seen once are
 // remembered for the rest of the intake (one database look-up per distinct cell).
 // IDs and names come from the shared cell lookup where it holds the cell, else from
-// the database.
+// the database. Given an index of the cell lookup's names, names found there need no
+// database look-up at all: the lookup is filled from table `cells` at every Start.
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
@@ -19,7 +20,9 @@ public:
         QString id;  // animal ID; empty when unknown
     };
 
-    CellDirectory(const SharedState& state, const QSqlDatabase& db);
+    // `names`: the cell lookup's names by nocase_key, as CompareRun::cell_names()
+    // gives them; null to ask the database for every name.
+    CellDirectory(const SharedState& state, const QSqlDatabase& db, const QHash<QString, int>* names = nullptr);
 
     // q_cell_no: nothing when table `cells` has no such cell.
     std::optional<Cell> find(const QString& name);
@@ -30,9 +33,12 @@ public:
     QString name_of(int cell_no);
 
 private:
-    Cell cell_of_row(const QSqlQuery& q, const QString& stored_name);
+    Cell cell_of_row(int cell_no, const QString& id, const QString& stored_name);
+    // The cell of `name` in the lookup's index, when it is there.
+    std::optional<Cell> from_index(const QString& name);
 
     const SharedState& state_;
+    const QHash<QString, int>* index_;
     QSqlDatabase db_;
     QSqlQuery by_name_;
     QSqlQuery by_no_;

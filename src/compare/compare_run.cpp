@@ -1,6 +1,7 @@
 #include "compare/compare_run.h"
 
 #include "compare/compare_frame.h"
+#include "compare/names_lookup.h"
 #include "compare/results_file.h"
 
 namespace tavrin {
@@ -26,6 +27,17 @@ std::vector<QString> press_aspect_sides(const SharedState& state, const CompareO
 
 QString CompareRun::results_path(const QString& aspect, const QString& side, const QString& letter) const {
     return options.work_folder + results_file_name(aspect, side, letter);
+}
+
+const QHash<QString, int>& CompareRun::cell_names() {
+    if (!cell_names_) {
+        QHash<QString, int> names;
+        const auto& lookup = state.cell_lookup;
+        for (size_t no = 1; no < lookup.size(); ++no)
+            if (!lookup[no].cell.isEmpty()) names.insert(nocase_key(lookup[no].cell), int(no));
+        cell_names_ = std::move(names);
+    }
+    return *cell_names_;
 }
 
 bool CompareRun::claim_press() {

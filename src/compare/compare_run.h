@@ -4,6 +4,7 @@
 // display, the database and the control values, and records which pending cells
 // were taken into a comparison batch, so that ChangePtoV moves exactly those.
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -56,6 +57,10 @@ public:
     // compared.
     bool claim_press();
 
+    // The cell lookup's names (nocase_key) and their cell numbers, made at first use:
+    // the intakes of a run find their cells without asking the database.
+    const QHash<QString, int>& cell_names();
+
     // Pending cells whose names a results file cannot carry: reported once a run.
     bool first_report_of(const QString& cell) {
         if (reported_names_.contains(cell)) return false;
@@ -70,6 +75,7 @@ private:
     PressLocks locks_;
     enum class Claim { NotYet, Held, Refused } claim_ = Claim::NotYet;
     QSet<QString> reported_names_;
+    std::optional<QHash<QString, int>> cell_names_;
 };
 
 }  // namespace tavrin

@@ -14,32 +14,34 @@ const QString kRowSelect = QStringLiteral("SELECT rowid, Ln, Ls, Lss, Rn, Rs, Rs
 DistributionSums::DistributionSums(const QSqlDatabase& db, const QString& letter)
     : db_(db),
       dot_letter_(QStringLiteral(".") + letter),
-      read_(prepare_or_throw(db, kRowSelect + QStringLiteral("WHERE filename = :pFilename"), "q_distribution")) {}
+      read_(db, kRowSelect + QStringLiteral("WHERE filename = ?"), "q_distribution") {}
 
 int DistributionSums::row_of(const QString& cell) {
     auto it = by_name_.constFind(cell);
     if (it != by_name_.constEnd()) return *it;
     int found = -1;
-    read_.bindValue(QStringLiteral(":pFilename"), cell + dot_letter_);
-    exec_or_throw(read_, "q_distribution");
-    if (read_.next()) found = keep_row(read_);
-    read_.finish();
+    read_.bind(1, cell + dot_letter_);
+    if (read_.next()) {
+        found = keep_row(read_);
+        while (read_.next()) {
+        }
+    }
     by_name_.insert(cell, found);
     return found;
 }
 
-int DistributionSums::keep_row(const QSqlQuery& q) {
-    const QString key = nocase_key(q.value(7).toString());
+int DistributionSums::keep_row(const NativeStatement& q) {
+    const QString key = nocase_key(q.text(7));
     auto known = by_filename_.constFind(key);
     if (known != by_filename_.constEnd()) return *known;
     Row r;
-    r.rowid = q.value(0).toLongLong();
-    r.sums.ln = q.value(1).toDouble();
-    r.sums.ls = q.value(2).toDouble();
-    r.sums.lss = q.value(3).toDouble();
-    r.sums.rn = q.value(4).toDouble();
-    r.sums.rs = q.value(5).toDouble();
-    r.sums.rss = q.value(6).toDouble();
+    r.rowid = q.integer(0);
+    r.sums.ln = q.real(1);
+    r.sums.ls = q.real(2);
+    r.sums.lss = q.real(3);
+    r.sums.rn = q.real(4);
+    r.sums.rs = q.real(5);
+    r.sums.rss = q.real(6);
     const int k = int(rows_.size());
     rows_.push_back(r);
     by_filename_.insert(key, k);
@@ -52,7 +54,7 @@ void DistributionSums::prefetch(const std::vector<QString>& cells) {
     filenames.reserve(wanted.size());
     for (const QString& cell : wanted) filenames.push_back(cell + dot_letter_);
     for_rows_named(db_, kRowSelect + QStringLiteral("WHERE filename"), filenames, "q_distribution",
-                   [&](const QSqlQuery& q) { keep_row(q); });
+                   [&](const NativeStatement& q) { keep_row(q); });
     by_name_.reserve(by_name_.size() + qsizetype(wanted.size()));
     for (size_t k = 0; k < wanted.size(); ++k) by_name_.insert(wanted[k], by_filename_.value(nocase_key(filenames[k]), -1));
 }

@@ -5,9 +5,10 @@
 // back once at the end. Filenames are unique regardless of letter case, so names that
 // differ only in case share one row.
 #include <QHash>
-#include <QSqlQuery>
+#include <QSqlDatabase>
 #include <QString>
 #include <vector>
+#include "shared/database/native_statement.h"
 
 namespace tavrin {
 
@@ -38,7 +39,7 @@ public:
     const Sums* sums_of_file(const QString& filename) const;
 
 private:
-    int keep_row(const QSqlQuery& q);
+    int keep_row(const NativeStatement& q);
 
     struct Row {
         qlonglong rowid = 0;
@@ -47,7 +48,7 @@ private:
     };
     QSqlDatabase db_;
     QString dot_letter_;
-    QSqlQuery read_;
+    NativeStatement read_;
     QHash<QString, int> by_name_;      // cell name as asked -> row or -1
     QHash<QString, int> by_filename_;  // nocase_key of the stored filename -> row
     std::vector<Row> rows_;

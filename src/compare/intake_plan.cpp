@@ -47,7 +47,7 @@ IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QStrin
 
     const QByteArray data = read_whole_file(run.results_path(aspect, side, letter));
 
-    CellDirectory cells(run.state, run.queries.database());
+    CellDirectory cells(run.state, run.queries.database(), &run.cell_names());
     QHash<QString, int> stat_index;
     auto stat_name = [&](const QString& name) {
         auto it = stat_index.constFind(name);

@@ -3,7 +3,6 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
-#include "compare/compare_queries.h"
 
 namespace tavrin {
 
@@ -13,19 +12,16 @@ constexpr size_t kNamesPerQuery = 400;
 }  // namespace
 
 void for_rows_named(const QSqlDatabase& db, const QString& select_where, const std::vector<QString>& names,
-                    const char* what, const std::function<void(const QSqlQuery&)>& row) {
+                    const char* what, const std::function<void(const NativeStatement&)>& row) {
     if (names.empty()) return;
     const size_t chunk = std::min(names.size(), kNamesPerQuery);
-    // Bound by name: Qt formats a name for every value bound by position.
     QStringList marks;
-    for (size_t k = 0; k < chunk; ++k) marks << QStringLiteral(":n") + QString::number(k);
-    QSqlQuery q = prepare_or_throw(db, select_where + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), what);
+    for (size_t k = 0; k < chunk; ++k) marks << QStringLiteral("?");
+    NativeStatement q(db, select_where + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), what);
     for (size_t begin = 0; begin < names.size(); begin += chunk) {
         const size_t end = std::min(names.size(), begin + chunk);
-        for (size_t k = 0; k < chunk; ++k) q.bindValue(marks[qsizetype(k)], names[std::min(begin + k, end - 1)]);
-        exec_or_throw(q, what);
+        for (size_t k = 0; k < chunk; ++k) q.bind(int(k) + 1, names[std::min(begin + k, end - 1)]);
         while (q.next()) row(q);
-        q.finish();
     }
 }
 

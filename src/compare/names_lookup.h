@@ -2,10 +2,10 @@
 // Many rows by name in a few queries. A results file names thousands of cells; one
 // query per name costs more than the rest of the intake together.
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <vector>
+#include "shared/database/native_statement.h"
 
 namespace tavrin {
 
@@ -13,7 +13,7 @@ namespace tavrin {
 // statement for every chunk (the last one padded with its own last name), and hands
 // each row to `row`. The names are bound values, never part of the SQL.
 void for_rows_named(const QSqlDatabase& db, const QString& select_where, const std::vector<QString>& names,
-                    const char* what, const std::function<void(const QSqlQuery&)>& row);
+                    const char* what, const std::function<void(const NativeStatement&)>& row);
 
 // The names not yet `known`, each once, in their first order.
 std::vector<QString> new_names(const std::vector<QString>& names, const std::function<bool(const QString&)>& known);

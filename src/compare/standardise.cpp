@@ -18,7 +18,7 @@ namespace {
 class RoleStatsReader {
 public:
     RoleStatsReader(const QSqlDatabase& db, const DistributionSums* written)
-        : db_(db), written_(written), q_(prepare_or_throw(db, kStatsSelect + QStringLiteral("WHERE filename = :pFilename"), "q_distribution")) {}
+        : db_(db), written_(written), q_(db, kStatsSelect + QStringLiteral("WHERE filename = ?"), "q_distribution") {}
 
     RoleStats left(const QString& filename) { return row(filename).left; }
     RoleStats right(const QString& filename) { return row(filename).right; }
@@ -37,7 +37,7 @@ public:
         const std::vector<QString> wanted = new_names(unread, [](const QString&) { return false; });
         QHash<QString, Both> by_key;
         for_rows_named(db_, kStatsSelect + QStringLiteral("WHERE filename"), wanted, "q_distribution",
-                       [&](const QSqlQuery& q) { by_key.insert(nocase_key(q.value(6).toString()), both_of(q)); });
+                       [&](const NativeStatement& q) { by_key.insert(nocase_key(q.text(6)), both_of(q)); });
         for (const QString& f : wanted) cache_.insert(f, by_key.value(nocase_key(f)));
     }
 
@@ -55,10 +55,10 @@ private:
         return b;
     }
 
-    static Both both_of(const QSqlQuery& q) {
+    static Both both_of(const NativeStatement& q) {
         Both b;
-        b.left = {q.value(0).toFloat(), q.value(1).toFloat(), q.value(2).toFloat()};
-        b.right = {q.value(3).toFloat(), q.value(4).toFloat(), q.value(5).toFloat()};
+        b.left = {float(q.real(0)), float(q.real(1)), float(q.real(2))};
+        b.right = {float(q.real(3)), float(q.real(4)), float(q.real(5))};
         return b;
     }
 
@@ -66,16 +66,18 @@ private:
         auto it = cache_.constFind(filename);
         if (it != cache_.constEnd()) return *it;
         Both b;
-        q_.bindValue(QStringLiteral(":pFilename"), filename);
-        exec_or_throw(q_, "q_distribution");
-        if (q_.next()) b = both_of(q_);
-        q_.finish();
+        q_.bind(1, filename);
+        if (q_.next()) {
+            b = both_of(q_);
+            while (q_.next()) {
+            }
+        }
         return *cache_.insert(filename, b);
     }
 
     QSqlDatabase db_;
     const DistributionSums* written_;
-    QSqlQuery q_;
+    NativeStatement q_;
     QHash<QString, Both> cache_;
 };
 
