@@ -57,6 +57,7 @@ void BatchedRows::flush() {
         case QMetaType::ULongLong:
         case QMetaType::Bool: q.bind(i + 1, v.toLongLong()); break;
         case QMetaType::QString: q.bind(i + 1, v.toString()); break;
+        case QMetaType::QByteArray: q.bind_utf8(i + 1, v.toByteArray()); break;
         default:
             if (v.isNull()) q.bind_null(i + 1);
             else q.bind(i + 1, v.toString());

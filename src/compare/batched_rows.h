@@ -27,7 +27,8 @@ public:
                                    const char* what);
 
     // Adds one row (one value per column, in order: whole numbers, real numbers, text
-    // or null); writes a full batch at once.
+    // as a QString or as UTF-8 bytes in a QByteArray, or null); writes a full batch at
+    // once.
     void add(std::initializer_list<QVariant> row);
     // Writes the rows still held.
     void flush();

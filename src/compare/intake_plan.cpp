@@ -63,23 +63,28 @@ IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QStrin
     const std::string_view bytes(data.constData(), size_t(data.size()));
     std::size_t pos = 0;
     std::string_view text;
+    // Every line classified once; the cells they name are looked up together before
+    // the lines are taken.
+    struct Read {
+        QByteArrayView raw;
+        ResultsLine line;
+    };
+    std::vector<Read> lines;
     {
-        // Every cell the file names, looked up together before the lines are read.
         std::vector<QString> named;
         while (read_a_line(bytes, pos, text)) {
-            ResultsLine line = classify_results_line(QByteArrayView(text.data(), qsizetype(text.size())));
+            const QByteArrayView raw(text.data(), qsizetype(text.size()));
+            lines.push_back({raw, classify_results_line(raw)});
+            const ResultsLine& line = lines.back().line;
             if (line.kind != ResultsLine::Kind::Pair) continue;
-            named.push_back(std::move(line.first));
-            named.push_back(std::move(line.second));
+            named.push_back(line.first);
+            named.push_back(line.second);
         }
         cells.prefetch(named);
-        pos = 0;
     }
     ResultsBlock block = ResultsBlock::None;
-    while (read_a_line(bytes, pos, text)) {
-        const QByteArrayView raw(text.data(), qsizetype(text.size()));
+    for (const auto& [raw, line] : lines) {
         ++report.lines;
-        ResultsLine line = classify_results_line(raw);
         switch (line.kind) {
         case ResultsLine::Kind::Skip: continue;
         case ResultsLine::Kind::Header: block = line.block; continue;
@@ -127,7 +132,7 @@ IntakePlan read_intake_plan(CompareRun& run, const QString& aspect, const QStrin
         for (int no : {p.pname, p.fname})
             if (!plan.names.contains(no)) {
                 const QString cell = cells.name_of(no);
-                plan.names.insert(no, IntakeCellNames{cell, image_name_of_cell(cell), cell + dot_letter});
+                plan.names.insert(no, IntakeCellNames(cell, image_name_of_cell(cell), cell + dot_letter));
             }
     return plan;
 }

@@ -36,9 +36,15 @@ struct BestPair {
     bool both_pending = false;  // from a pending-pending block: fname is pending too
 };
 
-// A cell as the intake names it: its name, image name and name with the letter.
+// A cell as the intake names it: its name, image name and name with the letter, and
+// the same as UTF-8 for the rows that standardise writes (made once a cell).
 struct IntakeCellNames {
+    IntakeCellNames() = default;
+    IntakeCellNames(QString cell, QString image, QString with_letter)
+        : cell(std::move(cell)), image(std::move(image)), with_letter(std::move(with_letter)),
+          cell_utf8(this->cell.toUtf8()), image_utf8(this->image.toUtf8()), with_letter_utf8(this->with_letter.toUtf8()) {}
     QString cell, image, with_letter;
+    QByteArray cell_utf8, image_utf8, with_letter_utf8;
 };
 
 struct IntakePlan {

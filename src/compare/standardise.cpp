@@ -129,9 +129,14 @@ long long standardise(CompareRun& run, const IntakePlan& plan, QStringList& warn
                           QStringLiteral("fname"), QStringLiteral("score")},
                          "q_insert_temp");
     long long written = 0;
+    const IntakeCellNames none;
+    auto names_of = [&](int cell_no) -> const IntakeCellNames& {
+        auto it = plan.names.constFind(cell_no);
+        return it == plan.names.constEnd() ? none : *it;
+    };
     for (const BestPair& p : plan.pairs) {
-        const IntakeCellNames pn = plan.names.value(p.pname);
-        const IntakeCellNames fn = plan.names.value(p.fname);
+        const IntakeCellNames& pn = names_of(p.pname);
+        const IntakeCellNames& fn = names_of(p.fname);
         float score = float(p.maxscore);
         if (standardising && model_usable) {
             // The tag tells which cell was first in the line that gave the best score.
@@ -140,7 +145,7 @@ long long standardise(CompareRun& run, const IntakePlan& plan, QStringList& warn
             const QString& right = swapped ? pn.with_letter : fn.with_letter;
             score = float(normscore(float(p.maxscore), stats.right(right), stats.left(left), model, prior));
         }
-        insert.add({pn.image, fn.image, pn.with_letter, fn.cell, double(score)});
+        insert.add({pn.image_utf8, fn.image_utf8, pn.with_letter_utf8, fn.cell_utf8, double(score)});
         ++written;
     }
     insert.flush();

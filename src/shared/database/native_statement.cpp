@@ -58,6 +58,12 @@ void NativeStatement::bind(int index, const QString& value) {
         fail(QStringLiteral("binding"));
 }
 
+void NativeStatement::bind_utf8(int index, const QByteArray& value) {
+    if (value.isNull()) return bind_null(index);
+    if (sqlite3_bind_text(statement_, index, value.constData(), int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(QStringLiteral("binding"));
+}
+
 void NativeStatement::bind_null(int index) {
     if (sqlite3_bind_null(statement_, index) != SQLITE_OK) fail(QStringLiteral("binding"));
 }

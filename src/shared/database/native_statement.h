@@ -28,6 +28,9 @@ public:
     void bind(int index, qint64 value);
     void bind(int index, double value);
     void bind(int index, const QString& value);
+    // Text given as UTF-8 (the database's own encoding: nothing to convert); a null
+    // array binds NULL, as a null QString does.
+    void bind_utf8(int index, const QByteArray& value);
     void bind_null(int index);
 
     // Steps once: true when a row is there to read, false when the statement is done
