@@ -88,18 +88,25 @@ const DistributionSums::Sums* DistributionSums::sums_of_file(const QString& file
 }
 
 void DistributionSums::flush() {
-    // Many rows per statement: an intake against a large library changes a row per
-    // library extract.
-    BatchedRows write(db_, QStringLiteral("WITH v(r, ln, ls, lss, rn, rs, rss) AS (VALUES "), 7,
-                      QStringLiteral(") UPDATE distribution SET Ln = v.ln, Ls = v.ls, Lss = v.lss, Rn = v.rn, "
-                                     "Rs = v.rs, Rss = v.rss FROM v WHERE distribution.rowid = v.r"),
-                      "q_distribution_add_left/right");
+    // One prepared statement stepped once a row: an intake against a large library
+    // changes a row per library extract, and a statement run on SQLite directly costs
+    // less a row than rows gathered into one statement.
+    NativeStatement write(db_,
+                          QStringLiteral("UPDATE distribution SET Ln = ?, Ls = ?, Lss = ?, Rn = ?, Rs = ?, Rss = ? "
+                                         "WHERE rowid = ?"),
+                          "q_distribution_add_left/right");
     for (Row& r : rows_) {
         if (!r.changed) continue;
-        write.add({r.rowid, r.sums.ln, r.sums.ls, r.sums.lss, r.sums.rn, r.sums.rs, r.sums.rss});
+        write.bind(1, r.sums.ln);
+        write.bind(2, r.sums.ls);
+        write.bind(3, r.sums.lss);
+        write.bind(4, r.sums.rn);
+        write.bind(5, r.sums.rs);
+        write.bind(6, r.sums.rss);
+        write.bind(7, r.rowid);
+        write.run();
         r.changed = false;
     }
-    write.flush();
 }
 
 }  // namespace tavrin
