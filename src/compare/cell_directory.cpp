@@ -15,7 +15,7 @@ const QString kCellSelect = QStringLiteral(
 
 }  // namespace
 
-CellDirectory::CellDirectory(const SharedState& state, const QSqlDatabase& db, const QHash<QString, int>* names)
+CellDirectory::CellDirectory(const SharedState& state, const QSqlDatabase& db, const QHash<NocaseName, int>* names)
     : state_(state),
       index_(names),
       db_(db),
@@ -25,7 +25,7 @@ CellDirectory::CellDirectory(const SharedState& state, const QSqlDatabase& db, c
 
 std::optional<CellDirectory::Cell> CellDirectory::from_index(const QString& name) {
     if (!index_) return std::nullopt;
-    auto it = index_->constFind(nocase_key(name));
+    auto it = index_->constFind(NocaseName{name});
     if (it == index_->constEnd()) return std::nullopt;
     const SharedState::CellLookupRow& row = state_.cell_lookup[size_t(*it)];
     names_.insert(*it, row.cell);
@@ -67,13 +67,13 @@ void CellDirectory::prefetch(const std::vector<QString>& names) {
         if (indexed) cells_.insert(n, indexed);
         return indexed.has_value();
     });
-    QHash<QString, Cell> by_key;
+    QHash<NocaseName, Cell> by_key;
     for_rows_named(db_, kCellSelect + QStringLiteral("WHERE c.cell"), wanted, "q_cell_no", [&](const NativeStatement& q) {
         const QString stored = q.text(1);
-        by_key.insert(nocase_key(stored), cell_of_row(int(q.integer(0)), q.text(2), stored));
+        by_key.insert(NocaseName{stored}, cell_of_row(int(q.integer(0)), q.text(2), stored));
     });
     for (const QString& n : wanted) {
-        auto it = by_key.constFind(nocase_key(n));
+        auto it = by_key.constFind(NocaseName{n});
         cells_.insert(n, it == by_key.constEnd() ? std::optional<Cell>() : std::optional<Cell>(*it));
     }
 }

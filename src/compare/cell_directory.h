@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 #include <vector>
+#include "compare/names_lookup.h"
 #include "shared/shared_state.h"
 
 namespace tavrin {
@@ -20,9 +21,9 @@ public:
         QString id;  // animal ID; empty when unknown
     };
 
-    // `names`: the cell lookup's names by nocase_key, as CompareRun::cell_names()
+    // `names`: the cell lookup's names, as CompareRun::cell_names()
     // gives them; null to ask the database for every name.
-    CellDirectory(const SharedState& state, const QSqlDatabase& db, const QHash<QString, int>* names = nullptr);
+    CellDirectory(const SharedState& state, const QSqlDatabase& db, const QHash<NocaseName, int>* names = nullptr);
 
     // q_cell_no: nothing when table `cells` has no such cell.
     std::optional<Cell> find(const QString& name);
@@ -38,7 +39,7 @@ private:
     std::optional<Cell> from_index(const QString& name);
 
     const SharedState& state_;
-    const QHash<QString, int>* index_;
+    const QHash<NocaseName, int>* index_;
     QSqlDatabase db_;
     QSqlQuery by_name_;
     QSqlQuery by_no_;

@@ -29,12 +29,12 @@ QString CompareRun::results_path(const QString& aspect, const QString& side, con
     return options.work_folder + results_file_name(aspect, side, letter);
 }
 
-const QHash<QString, int>& CompareRun::cell_names() {
+const QHash<NocaseName, int>& CompareRun::cell_names() {
     if (!cell_names_) {
-        QHash<QString, int> names;
+        QHash<NocaseName, int> names;
         const auto& lookup = state.cell_lookup;
         for (size_t no = 1; no < lookup.size(); ++no)
-            if (!lookup[no].cell.isEmpty()) names.insert(nocase_key(lookup[no].cell), int(no));
+            if (!lookup[no].cell.isEmpty()) names.insert(NocaseName{lookup[no].cell}, int(no));
         cell_names_ = std::move(names);
     }
     return *cell_names_;

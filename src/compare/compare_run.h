@@ -12,6 +12,7 @@
 #include "compare/compare_options.h"
 #include "compare/compare_progress.h"
 #include "compare/compare_queries.h"
+#include "compare/names_lookup.h"
 #include "compare/pair_workers.h"
 #include "compare/press_lock.h"
 #include "shared/shared_state.h"
@@ -57,9 +58,9 @@ public:
     // compared.
     bool claim_press();
 
-    // The cell lookup's names (nocase_key) and their cell numbers, made at first use:
-    // the intakes of a run find their cells without asking the database.
-    const QHash<QString, int>& cell_names();
+    // The cell lookup's names and their cell numbers, made at first use: the intakes
+    // of a run find their cells without asking the database.
+    const QHash<NocaseName, int>& cell_names();
 
     // Pending cells whose names a results file cannot carry: reported once a run.
     bool first_report_of(const QString& cell) {
@@ -75,7 +76,7 @@ private:
     PressLocks locks_;
     enum class Claim { NotYet, Held, Refused } claim_ = Claim::NotYet;
     QSet<QString> reported_names_;
-    std::optional<QHash<QString, int>> cell_names_;
+    std::optional<QHash<NocaseName, int>> cell_names_;
 };
 
 }  // namespace tavrin

@@ -31,7 +31,7 @@ int DistributionSums::row_of(const QString& cell) {
 }
 
 int DistributionSums::keep_row(const NativeStatement& q) {
-    const QString key = nocase_key(q.text(7));
+    const NocaseName key{q.text(7)};
     auto known = by_filename_.constFind(key);
     if (known != by_filename_.constEnd()) return *known;
     Row r;
@@ -56,7 +56,7 @@ void DistributionSums::prefetch(const std::vector<QString>& cells) {
     for_rows_named(db_, kRowSelect + QStringLiteral("WHERE filename"), filenames, "q_distribution",
                    [&](const NativeStatement& q) { keep_row(q); });
     by_name_.reserve(by_name_.size() + qsizetype(wanted.size()));
-    for (size_t k = 0; k < wanted.size(); ++k) by_name_.insert(wanted[k], by_filename_.value(nocase_key(filenames[k]), -1));
+    for (size_t k = 0; k < wanted.size(); ++k) by_name_.insert(wanted[k], by_filename_.value(NocaseName{filenames[k]}, -1));
 }
 
 namespace {
@@ -83,7 +83,7 @@ void DistributionSums::add_right(int row, double score) {
 }
 
 const DistributionSums::Sums* DistributionSums::sums_of_file(const QString& filename) const {
-    auto it = by_filename_.constFind(nocase_key(filename));
+    auto it = by_filename_.constFind(NocaseName{filename});
     return it == by_filename_.constEnd() ? nullptr : &rows_[size_t(*it)].sums;
 }
 

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <vector>
+#include "compare/names_lookup.h"
 #include "shared/database/native_statement.h"
 
 namespace tavrin {
@@ -50,7 +51,7 @@ private:
     QString dot_letter_;
     NativeStatement read_;
     QHash<QString, int> by_name_;      // cell name as asked -> row or -1
-    QHash<QString, int> by_filename_;  // nocase_key of the stored filename -> row
+    QHash<NocaseName, int> by_filename_;  // the stored filename -> row
     std::vector<Row> rows_;
 };
 

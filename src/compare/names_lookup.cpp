@@ -43,4 +43,29 @@ QString nocase_key(const QString& name) {
     return key;
 }
 
+namespace {
+char16_t folded(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+}  // namespace
+
+bool operator==(const NocaseName& a, const NocaseName& b) noexcept {
+    const qsizetype n = a.text.size();
+    if (n != b.text.size()) return false;
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.text.constData());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.text.constData());
+    for (qsizetype i = 0; i < n; ++i)
+        if (folded(x[i]) != folded(y[i])) return false;
+    return true;
+}
+
+size_t qHash(const NocaseName& name, size_t seed) noexcept {
+    // FNV-1a over the folded UTF-16 units.
+    size_t h = 0xcbf29ce484222325ull ^ seed;
+    const char16_t* p = reinterpret_cast<const char16_t*>(name.text.constData());
+    for (qsizetype i = 0; i < name.text.size(); ++i) {
+        h ^= folded(p[i]);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
 }  // namespace tavrin

@@ -21,4 +21,12 @@ std::vector<QString> new_names(const std::vector<QString>& names, const std::fun
 // A name as a NOCASE column compares it: ASCII letters folded, nothing else.
 QString nocase_key(const QString& name);
 
+// A name as a hash key that compares and hashes as a NOCASE column does, without
+// making a folded copy (the intake looks up tens of thousands of names).
+struct NocaseName {
+    QString text;
+};
+bool operator==(const NocaseName& a, const NocaseName& b) noexcept;
+size_t qHash(const NocaseName& name, size_t seed = 0) noexcept;
+
 }  // namespace tavrin

@@ -35,10 +35,10 @@ public:
                 unread.push_back(f);
         }
         const std::vector<QString> wanted = new_names(unread, [](const QString&) { return false; });
-        QHash<QString, Both> by_key;
+        QHash<NocaseName, Both> by_key;
         for_rows_named(db_, kStatsSelect + QStringLiteral("WHERE filename"), wanted, "q_distribution",
-                       [&](const NativeStatement& q) { by_key.insert(nocase_key(q.text(6)), both_of(q)); });
-        for (const QString& f : wanted) cache_.insert(f, by_key.value(nocase_key(f)));
+                       [&](const NativeStatement& q) { by_key.insert(NocaseName{q.text(6)}, both_of(q)); });
+        for (const QString& f : wanted) cache_.insert(f, by_key.value(NocaseName{f}));
     }
 
 private:
