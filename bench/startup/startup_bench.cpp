@@ -27,6 +27,16 @@ struct Times {
     double wall = 0, cpu = 0;
 };
 
+// A program whose executable and configuration folders lie in `folder`, on a
+// 1024 by 768 screen.
+ProgramOptions options_in(const QString& folder) {
+    ProgramOptions options;
+    options.executable_folder = folder + "/";
+    options.configuration_folder = folder + "/config/";
+    options.screen_pixels = QSize(1024, 768);
+    return options;
+}
+
 // Wall time and this process's CPU time (the machine may be shared).
 Times start_program(const QString& folder, const QString& wisdom_path, bool use_wisdom) {
     fftw_forget_wisdom();
@@ -35,11 +45,7 @@ Times start_program(const QString& folder, const QString& wisdom_path, bool use_
     const std::clock_t cpu0 = std::clock();
     FourierWisdom wisdom(use_wisdom ? wisdom_path : QString());
     testing::ScriptedUiPort ui;
-    ProgramOptions options;
-    options.executable_folder = folder + "/";
-    options.configuration_folder = folder + "/config/";
-    options.screen_pixels = QSize(1024, 768);
-    Program program(ui, options);
+    Program program(ui, options_in(folder));
     program.window().show();
     QCoreApplication::processEvents();
     const Times s{double(t.nsecsElapsed()) * 1e-9, double(std::clock() - cpu0) / CLOCKS_PER_SEC};
@@ -73,11 +79,7 @@ int one_start(const QString& folder) {
     const std::clock_t cpu0 = std::clock();
     FourierWisdom wisdom(wisdom_path);
     testing::ScriptedUiPort ui;
-    ProgramOptions options;
-    options.executable_folder = folder + "/";
-    options.configuration_folder = folder + "/config/";
-    options.screen_pixels = QSize(1024, 768);
-    Program program(ui, options);
+    Program program(ui, options_in(folder));
     const bool measured = wisdom.has_new_plans();
     wisdom.keep_new_plans();
     program.window().show();
