@@ -84,10 +84,7 @@ void bench_view(const char* name, const Pose& pose, bool lock_pitch) {
 }  // namespace
 
 int main() {
-    Pose dorsal;
-    dorsal.pitch = 0.15;
-    dorsal.heading = -0.4;
-    dorsal.bends = {-0.35, -0.15, 0.05, 0.2, 0.35};
+    const Pose dorsal = bent_dorsal_pose();
     Pose flank = dorsal;
     flank.roll = kPi / 2;
     bench_view("bent dorsal", dorsal, false);

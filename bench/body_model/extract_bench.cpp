@@ -133,10 +133,7 @@ void bench_view(const char* name, const Pose& pose) {
 }  // namespace
 
 int main() {
-    Pose dorsal;
-    dorsal.pitch = 0.15;
-    dorsal.heading = -0.4;
-    dorsal.bends = {-0.35, -0.15, 0.05, 0.2, 0.35};
+    Pose dorsal = bent_dorsal_pose();
     dorsal.scale = 6;
     Pose flank = dorsal;
     flank.roll = kPi / 2;

@@ -66,7 +66,7 @@ TEST(SampleFirstSteps, EverySightingOffersItsOwnAnimalFirstAndTheTestRunRanksEve
     SampleOptions o;
     o.folder = dir.path() + "/project";
     o.body_model_source =
-        QString::fromStdString(tavrin::testing::source_tree_file("data/sample/quadruped_body_model.txt").string());
+        tavrin::testing::sample_model_path();
     const SampleSummary s = create_sample_project(o);
     ASSERT_EQ(s.sighting_pictures.size(), 8u);
     const QString data = o.folder + "/";

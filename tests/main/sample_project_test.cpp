@@ -34,7 +34,7 @@ TEST(SampleProject, CreatesAFirstProjectOfNewSightingsAndALibrary) {
     o.folder = dir.path() + "/project";
     // The real body model: the library's pictures are extracted with it. MakeKeys is
     // built beside the tests.
-    o.body_model_source = QString::fromStdString(tavrin::testing::source_tree_file("data/sample/quadruped_body_model.txt").string());
+    o.body_model_source = tavrin::testing::sample_model_path();
     int progress_calls = 0;
     o.progress = [&](int, int, const QString&) { ++progress_calls; };
     o.animals_per_aspect = 2;
@@ -180,7 +180,7 @@ TEST(SampleProject, BatchCompareOfAnExtractedSightingOffersItsAnimal) {
     QTemporaryDir dir, exe_dir;
     SampleOptions o;
     o.folder = dir.path() + "/project";
-    o.body_model_source = QString::fromStdString(tavrin::testing::source_tree_file("data/sample/quadruped_body_model.txt").string());
+    o.body_model_source = tavrin::testing::sample_model_path();
     o.animals_per_aspect = 2;
     const SampleSummary s = create_sample_project(o);
     const QString data = o.folder + "/";

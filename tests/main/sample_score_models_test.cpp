@@ -17,7 +17,7 @@ TEST(SampleScoreModels, AreWhatTheDriversGiveTheSamplesOwnAnimals) {
     PairScoreJob job;
     job.scratch_folder = dir.path() + "/sample";
     job.body_model_source =
-        QString::fromStdString(tavrin::testing::source_tree_file("data/sample/quadruped_body_model.txt").string());
+        tavrin::testing::sample_model_path();
     job.tools_folder = QCoreApplication::applicationDirPath();  // MakeKeys and pairscanx are built beside the tests
     const std::vector<PairScoreSet> measured = sample_pair_scores(job);
 

@@ -15,11 +15,6 @@
 
 namespace tavrin::testing {
 
-inline QString sample_model_path() {
-    return QString::fromStdString(
-        source_tree_file("data/sample/quadruped_body_model.txt").string());
-}
-
 // The animal lies along y = 320, tail at x = 100, snout at x = 860, in a 960 x 640 photo.
 inline constexpr int kTailX = 100, kNoseX = 860, kAxisY = 320;
 

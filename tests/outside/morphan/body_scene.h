@@ -66,6 +66,16 @@ struct Pose {
     std::vector<double> widths{1, 1, 1, 1};       // list 1 (12..15)
 };
 
+// The bent, turned animal the body-model benchmarks time, seen from above; its flank
+// view is the same animal rolled a quarter turn.
+inline Pose bent_dorsal_pose() {
+    Pose p;
+    p.pitch = 0.15;
+    p.heading = -0.4;
+    p.bends = {-0.35, -0.15, 0.05, 0.2, 0.35};
+    return p;
+}
+
 inline morphan::FitRecord truth_record(const ModelState& s, const Pose& pose) {
     auto params = file_params();
     morphan::FitRecord rec = morphan::neutral_record(s, params.data(), 0, false);
