@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,8 +26,14 @@ QString results_temp_path(const QString& results_path) {
 void remove_results_leftovers(const QString& results_path) {
     const QFileInfo info(results_path);
     QDir folder = info.dir();
-    const QStringList leftovers = folder.entryList({info.fileName() + QStringLiteral(".*.part")}, QDir::Files);
-    for (const QString& name : leftovers) folder.remove(name);
+    // Matched by hand, not by a name filter: an aspect name may hold "[", "*" or "?".
+    // "<name>.<pid>.part", or the part file of one side-by-side outside program run,
+    // "<name>.<pid>.part.<run>.part".
+    const QRegularExpression temp_suffix(QStringLiteral("^\\.\\d+\\.part(\\.\\d+\\.part)?$"));
+    const QString name = info.fileName();
+    for (const QString& entry : folder.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden))
+        if (entry.startsWith(name) && temp_suffix.match(QStringView(entry).sliced(name.size())).hasMatch())
+            folder.remove(entry);
 }
 
 QString put_results_in_place(const QString& temp_path, const QString& results_path) {

@@ -2,7 +2,7 @@
 // A results file is written under a temporary name beside its own and renamed into
 // place only when its comparison step has succeeded, so a file under the real name
 // is always whole: a press or instance cut off while writing leaves only a
-// temporary file, which the next run on that aspect and side deletes unread.
+// temporary file, which the next press that locks that aspect and side deletes unread.
 #include <QString>
 
 namespace tavrin {
@@ -11,7 +11,8 @@ namespace tavrin {
 // press writes into its own temporary file, never into the next press's.
 QString results_temp_path(const QString& results_path);
 
-// Deletes the temporary files that runs cut off left beside a results file.
+// Deletes the temporary files that runs cut off left beside a results file (the
+// caller holds the lock of its aspect and side, so no press of the project writes them).
 void remove_results_leftovers(const QString& results_path);
 
 // Flushes the temporary file to disk and renames it to the results path. A missing
