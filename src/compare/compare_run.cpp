@@ -33,10 +33,12 @@ std::vector<PressSide> press_sides(const SharedState& state, const CompareOption
 
 void CompareRun::remove_cut_off_results() const {
     const AlgyLetters& a = state.algy_letters;
+    QStringList names;
     for (const PressSide& held : locks_.held())
         for (const QString& letter : {a.pairscan, a.compnew_corr, a.compnew_spot, a.legcode, a.compsift})
             if (AlgyLetters::is_on(letter) && is_safe_file_part(letter))
-                remove_results_leftovers(results_path(held.aspect, held.side, letter));
+                names << results_file_name(held.aspect, held.side, letter);
+    if (!names.isEmpty()) remove_results_leftovers(options.work_folder, names);
 }
 
 QString CompareRun::results_path(const QString& aspect, const QString& side, const QString& letter) const {

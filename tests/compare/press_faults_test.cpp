@@ -305,7 +305,7 @@ TEST(PressFaults, NamesAResultsFileCannotCarryStayPending) {
 // comparison and named, as pending ones are; a name past ASCII that the database
 // gives back whole is compared as any other.
 TEST(PressFaults, LibraryNamesAResultsFileCannotCarryAreLeftOutAndNamed) {
-    auto add_library_cell = [](FixtureDb& fx, const QVariant& name) { add_named_cell(fx, name, "L900", "L"); };
+    auto add_library_cell = [](FixtureDb& fx, const QVariant& name) { add_named_cell(fx, name, "L0000", "L"); };
     const QString whole = QString::fromUtf8("L_M\u00fcller_LC");
     CompareHarness twin;
     add_legcode_cells(twin.fixture, 3, 4);
