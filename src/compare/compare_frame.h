@@ -24,8 +24,8 @@
 //   - `aspect` and `loop`: the aspect row being compared and the loop state.
 //   - `run`: shared state, UI port (pump_events once per compared item), progress.
 // The step must not close the results file or take it in; the frame does both. An
-// exception thrown by the step leaves the frame (the results file stays for a later
-// run with batch size 0 or is deleted as a leftover by the next batch run).
+// exception thrown by the step leaves the frame (its temporary results file stays
+// until the next press that holds the aspect and side deletes it).
 #include <QString>
 #include <algorithm>
 #include <functional>
