@@ -110,8 +110,9 @@ TEST(StartRefusals, APressRefusedByAnotherSaysSoOnTheProgressBar) {
     r.choose(RunMode::BatchCompare);
 
     EXPECT_FALSE(r.press());  // the program ends
-    ASSERT_EQ(r.ui.boxes.size(), 1u);
-    EXPECT_TRUE(r.ui.boxes[0].text.contains("aspect LegCode, side M")) << r.ui.boxes[0].text.toStdString();
+    ASSERT_FALSE(r.ui.boxes.empty());  // after Start's own note of the cells waiting for review
+    const QString& said = r.ui.boxes.back().text;
+    EXPECT_TRUE(said.contains("aspect LegCode, side M")) << said.toStdString();
     EXPECT_EQ(w.caption("lblProgress"), "comparison refused: another one is running on aspect LegCode, side M");
     EXPECT_LT(w.control("ProgressBar2")->width(), 0.05 * w.control_as<QFrame>("ProgressBar1")->contentsRect().width());
     EXPECT_EQ(r.fixture.automatch("IMG001_LC"), "P");
