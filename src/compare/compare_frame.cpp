@@ -1,11 +1,9 @@
 #include "compare/compare_frame.h"
 
 #include <QFile>
-#include <QHash>
 #include <cmath>
-#include "compare/cell_directory.h"
+#include "compare/carried_cells.h"
 #include "compare/results_intake.h"
-#include "compare/results_lines.h"
 #include "compare/results_temp.h"
 #include "compare/write_turn.h"
 
@@ -41,38 +39,6 @@ void set_aspect_state(SharedState& state, const AspectListRow& row, FrameSpec::A
     }
 }
 
-// The pending cells whose names a results file can carry. The others are not
-// compared and stay pending; the operator is told which and why, once a run.
-std::vector<QString> carried_cells(CompareRun& run, std::vector<QString> pending, const CompareLoop& loop) {
-    QHash<QString, QString> why;
-    for (const QString& cell : pending)
-        if (QString w = why_results_cannot_carry(cell); !w.isEmpty()) why.insert(cell, w);
-    // A name whose stored bytes are not UTF-8 reads back as another name, which the
-    // intake could not find again.
-    CellDirectory cells(run.state, run.queries.database());
-    cells.prefetch(pending);
-    for (const QString& cell : pending)
-        if (!why.contains(cell) && !cells.find(cell))
-            why.insert(cell, QStringLiteral("bytes in the name that are not UTF-8"));
-    if (why.isEmpty()) return pending;
-
-    QStringList told;
-    std::erase_if(pending, [&](const QString& cell) {
-        auto it = why.constFind(cell);
-        if (it == why.constEnd()) return false;
-        if (run.first_report_of(cell)) told << QStringLiteral("\"%1\": %2").arg(cell, *it);
-        return true;
-    });
-    if (!told.isEmpty())
-        run.ui.message(QStringLiteral("These pending cells of aspect %1, side %2 have names that a results file "
-                                      "cannot carry, so they were not compared and stay pending (\"P\"); the other "
-                                      "cells are compared. Rename them in the database to compare them:\n")
-                               .arg(loop.loop_aspect, loop.loop_side) +
-                           told.join(u'\n'),
-                       MsgButtons::Ok, MsgIcon::Exclamation);
-    return pending;
-}
-
 void finish(CompareRun& run, const FrameSpec& spec) {
     // The drivers move the bar as each item begins: the end caption stands over a full bar.
     run.progress.set_progress(1);
@@ -96,6 +62,11 @@ std::vector<QString> sides_of(const AspectListRow& row, bool lateral_any_case) {
 bool is_safe_file_part(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
            !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+}
+
+std::vector<QString> StepInput::library_cells() const {
+    return carried_cells(run, run.queries.library_cells(loop.loop_aspect_letter, loop.loop_side), CellSet::Library,
+                         loop);
 }
 
 void StepInput::mark_compared(const QString& cell) {
@@ -162,7 +133,7 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                         ? run.queries.pending_cell(loop.loop_aspect_letter, run.options.current_cell, loop.loop_side)
                         : run.queries.pending_cells(loop.loop_aspect_letter, loop.loop_side);
                 if (pending.empty()) continue;  // nothing to compare, nothing to take in
-                pending = carried_cells(run, std::move(pending), loop);
+                pending = carried_cells(run, std::move(pending), CellSet::Pending, loop);
                 if (pending.empty()) continue;
 
                 if (QFile::exists(path)) {
@@ -176,9 +147,6 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                     }
                     QFile::remove(path);
                 }
-                // What a run cut off while writing left behind; this press holds the
-                // aspect and side, so no other run is writing them.
-                remove_results_leftovers(path);
                 const QString temp_path = results_temp_path(path);
 
                 std::unique_ptr<ResultsFileWriter> results;

@@ -17,15 +17,15 @@
 //   - A step that cannot finish calls input.fail(why): the operator is told, and
 //     the batch is not recorded as compared, so ChangePtoV leaves it pending. Only a
 //     step that returns without failing gets its batch recorded as compared.
-//   - `library_cells()`: runs q_library_cells for the side (all rows, in order); the
-//     step splits it into its own batches.
+//   - `library_cells()`: runs q_library_cells for the side (all rows, in order, but
+//     for names a results line cannot carry); the step splits it into its own batches.
 //   - `results`: the open results file, for the block headers and pair lines; null
 //     when the FrameSpec says an outside program writes the file (`results_path` names it).
 //   - `aspect` and `loop`: the aspect row being compared and the loop state.
 //   - `run`: shared state, UI port (pump_events once per compared item), progress.
 // The step must not close the results file or take it in; the frame does both. An
-// exception thrown by the step leaves the frame (the results file stays for a later
-// run with batch size 0 or is deleted as a leftover by the next batch run).
+// exception thrown by the step leaves the frame (its temporary results file stays
+// until the next press that holds the aspect and side deletes it).
 #include <QString>
 #include <algorithm>
 #include <functional>
@@ -78,9 +78,8 @@ public:
     ResultsFileWriter* const results;
     const QString results_path;
 
-    std::vector<QString> library_cells() const {
-        return run.queries.library_cells(loop.loop_aspect_letter, loop.loop_side);
-    }
+    // Without the cells whose names a results file cannot carry (named to the operator).
+    std::vector<QString> library_cells() const;
     // A cell past the batch that the step compared too.
     void mark_compared(const QString& cell);
     // The step could not finish: shows `why` and keeps the batch pending.

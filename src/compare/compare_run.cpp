@@ -2,28 +2,44 @@
 
 #include "compare/compare_frame.h"
 #include "compare/names_lookup.h"
+#include "compare/press_refusal.h"
 #include "compare/results_file.h"
+#include "compare/results_temp.h"
 
 namespace tavrin {
 
 namespace {
 
-// "<aspect><side>" of every aspect and side a press may visit.
-std::vector<QString> press_aspect_sides(const SharedState& state, const CompareOptions& options) {
-    if (options.multi_core) return {options.multi_core_aspect + options.multi_core_side};
-    std::vector<QString> out;
+// Every aspect and side a press may visit (only the chosen one on a multi-core
+// instance), in lock-file order.
+std::vector<PressSide> press_sides(const SharedState& state, const CompareOptions& options) {
+    if (options.multi_core) return {{options.multi_core_aspect, options.multi_core_side}};
+    std::vector<PressSide> out;
     for (const AspectListRow& row : loaded_aspects(state)) {
         if (row.aspect == QLatin1String("Skin")) break;
-        for (const QString& side : sides_of(row, true)) out.push_back(row.aspect + side);
+        for (const QString& side : sides_of(row, true)) out.push_back({row.aspect, side});
     }
-    if (AlgyLetters::is_on(state.algy_letters.legcode)) out.push_back(QStringLiteral("LegCodeM"));
-    std::erase_if(out, [](const QString& name) { return !is_safe_file_part(name); });
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (AlgyLetters::is_on(state.algy_letters.legcode)) out.push_back({QStringLiteral("LegCode"), QStringLiteral("M")});
+    std::erase_if(out, [](const PressSide& s) { return !is_safe_file_part(s.lock_name()); });
+    auto by_name = [](const PressSide& a, const PressSide& b) { return a.lock_name() < b.lock_name(); };
+    std::sort(out.begin(), out.end(), by_name);
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const PressSide& a, const PressSide& b) { return a.lock_name() == b.lock_name(); }),
+              out.end());
     return out;
 }
 
 }  // namespace
+
+void CompareRun::remove_cut_off_results() const {
+    const AlgyLetters& a = state.algy_letters;
+    QStringList names;
+    for (const PressSide& held : locks_.held())
+        for (const QString& letter : {a.pairscan, a.compnew_corr, a.compnew_spot, a.legcode, a.compsift})
+            if (AlgyLetters::is_on(letter) && is_safe_file_part(letter))
+                names << results_file_name(held.aspect, held.side, letter);
+    if (!names.isEmpty()) remove_results_leftovers(options.work_folder, names);
+}
 
 QString CompareRun::results_path(const QString& aspect, const QString& side, const QString& letter) const {
     return options.work_folder + results_file_name(aspect, side, letter);
@@ -42,28 +58,22 @@ const QHash<NocaseName, int>& CompareRun::cell_names() {
 
 bool CompareRun::claim_press() {
     if (claim_ != Claim::NotYet) return claim_ == Claim::Held;
-    const std::optional<PressLocks::Refusal> refusal = locks_.claim(options.work_folder, press_aspect_sides(state, options));
+    const std::optional<PressLocks::Refusal> refusal = locks_.claim(options.work_folder, press_sides(state, options));
     if (!refusal) {
         claim_ = Claim::Held;
+        remove_cut_off_results();
         return true;
     }
     claim_ = Claim::Refused;
-    if (!refusal->error.isEmpty()) {
-        // Not another press: the work folder is unusable. The operator can mend it and
-        // press again, so the program goes on.
-        ui.message(QStringLiteral("The comparison lock file %1 cannot be made, so nothing was compared; the pending "
-                                  "cells stay pending (\"P\").")
-                       .arg(refusal->error),
-                   MsgButtons::Ok, MsgIcon::Critical);
-        return false;
-    }
-    ui.message(QStringLiteral("Another comparison is running on aspect and side %1 of this project (%2). This press "
-                              "would use the same results files and was refused: nothing was compared. Start the "
-                              "program again when the other comparison has finished.")
-                   .arg(refusal->aspect_side,
-                        refusal->holder.isEmpty() ? QStringLiteral("another program instance") : refusal->holder),
-               MsgButtons::Ok, MsgIcon::Exclamation);
-    ui.end_program();
+    // The bar would otherwise stand as the window or an earlier step left it, full
+    // and without a caption, behind the message.
+    progress.set_progress(0);
+    progress.set_caption(press_refusal_caption(*refusal));
+    ui.message(press_refusal_message(*refusal), MsgButtons::Ok,
+               refusal->held_elsewhere() ? MsgIcon::Exclamation : MsgIcon::Critical);
+    // A lock file that cannot be made is no other press: the operator can mend the work
+    // folder and press again, so the program goes on.
+    if (refusal->held_elsewhere()) ui.end_program();
     return false;
 }
 

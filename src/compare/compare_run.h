@@ -52,10 +52,10 @@ public:
     QString results_path(const QString& aspect, const QString& side, const QString& letter) const;
 
     // Locks the aspects and sides this run may compare (only the chosen one on a
-    // multi-core instance) at its first call. When another press holds one of them the
-    // operator is told and the program is ended; when a lock file cannot be made the
-    // operator is told why. Then this and every later call return false: nothing is
-    // compared.
+    // multi-core instance) at its first call, and deletes what runs cut off left beside
+    // their results files. When another press holds one of them the operator is told
+    // and the program is ended; when a lock file cannot be made the operator is told
+    // why. Then this and every later call return false: nothing is compared.
     bool claim_press();
 
     // The cell lookup's names and their cell numbers, made at first use: the intakes
@@ -70,6 +70,10 @@ public:
     }
 
 private:
+    // The temporary results files of every held aspect and side: whatever wrote them
+    // (a press cut off, or the outside program it left running) holds no lock there.
+    void remove_cut_off_results() const;
+
     std::vector<QString> compared_;
     QSet<QString> compared_set_;
     std::unique_ptr<PairWorkers> workers_;

@@ -8,13 +8,14 @@
 namespace tavrin {
 
 namespace {
+constexpr const char* kReading = "reading distribution rows";
 const QString kRowSelect = QStringLiteral("SELECT rowid, Ln, Ls, Lss, Rn, Rs, Rss, filename FROM distribution ");
 }  // namespace
 
 DistributionSums::DistributionSums(const QSqlDatabase& db, const QString& letter)
     : db_(db),
       dot_letter_(QStringLiteral(".") + letter),
-      read_(db, kRowSelect + QStringLiteral("WHERE filename = ?"), "q_distribution") {}
+      read_(db, kRowSelect + QStringLiteral("WHERE filename = ?"), kReading) {}
 
 int DistributionSums::row_of(const QString& cell) {
     auto it = by_name_.constFind(cell);
@@ -53,7 +54,7 @@ void DistributionSums::prefetch(const std::vector<QString>& cells) {
     std::vector<QString> filenames;
     filenames.reserve(wanted.size());
     for (const QString& cell : wanted) filenames.push_back(cell + dot_letter_);
-    for_rows_named(db_, kRowSelect + QStringLiteral("WHERE filename"), filenames, "q_distribution",
+    for_rows_named(db_, kRowSelect + QStringLiteral("WHERE filename"), filenames, kReading,
                    [&](const NativeStatement& q) { keep_row(q); });
     by_name_.reserve(by_name_.size() + qsizetype(wanted.size()));
     for (size_t k = 0; k < wanted.size(); ++k) by_name_.insert(wanted[k], by_filename_.value(NocaseName{filenames[k]}, -1));
@@ -94,7 +95,7 @@ void DistributionSums::flush() {
     NativeStatement write(db_,
                           QStringLiteral("UPDATE distribution SET Ln = ?, Ls = ?, Lss = ?, Rn = ?, Rs = ?, Rss = ? "
                                          "WHERE rowid = ?"),
-                          "q_distribution_add_left/right");
+                          "adding scores to distribution rows");
     for (Row& r : rows_) {
         if (!r.changed) continue;
         write.bind(1, r.sums.ln);

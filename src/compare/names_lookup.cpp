@@ -36,13 +36,6 @@ std::vector<QString> new_names(const std::vector<QString>& names, const std::fun
     return out;
 }
 
-QString nocase_key(const QString& name) {
-    QString key = name;
-    for (QChar& ch : key)
-        if (ch >= u'A' && ch <= u'Z') ch = QChar(ch.unicode() + (u'a' - u'A'));
-    return key;
-}
-
 namespace {
 char16_t folded(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
 }  // namespace

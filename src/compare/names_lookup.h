@@ -18,9 +18,6 @@ void for_rows_named(const QSqlDatabase& db, const QString& select_where, const s
 // The names not yet `known`, each once, in their first order.
 std::vector<QString> new_names(const std::vector<QString>& names, const std::function<bool(const QString&)>& known);
 
-// A name as a NOCASE column compares it: ASCII letters folded, nothing else.
-QString nocase_key(const QString& name);
-
 // A name as a hash key that compares and hashes as a NOCASE column does, without
 // making a folded copy (the intake looks up tens of thousands of names).
 struct NocaseName {

@@ -35,28 +35,28 @@ PressLocks::~PressLocks() { release(); }
 void PressLocks::release() {
     for (int fd : fds_) ::close(fd);  // closing drops the lock
     fds_.clear();
+    held_.clear();
 }
 
 std::optional<PressLocks::Refusal> PressLocks::claim(const QString& work_folder,
-                                                    const std::vector<QString>& aspect_sides) {
+                                                    const std::vector<PressSide>& sides) {
     release();
-    for (const QString& name : aspect_sides) {
-        const QByteArray path = QFile::encodeName(work_folder + name + QStringLiteral(".lock"));
+    for (const PressSide& side : sides) {
+        const QString lock_path = work_folder + side.lock_name() + QStringLiteral(".lock");
+        const QByteArray path = QFile::encodeName(lock_path);
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) {
             const QString why = QString::fromLocal8Bit(std::strerror(errno));
             release();
-            return Refusal{name, {}, QStringLiteral("%1: %2").arg(QFile::decodeName(path), why)};
+            return Refusal{side, {}, lock_path, why};
         }
         int rc;
         do rc = ::flock(fd, LOCK_EX | LOCK_NB);
         while (rc != 0 && errno == EINTR);
         if (rc != 0) {
             const int err = errno;
-            Refusal refusal{name, read_holder(fd), {}};
-            if (err != EWOULDBLOCK)
-                refusal.error = QStringLiteral("%1: %2").arg(QFile::decodeName(path),
-                                                             QString::fromLocal8Bit(std::strerror(err)));
+            Refusal refusal{side, read_holder(fd), lock_path, {}};
+            if (err != EWOULDBLOCK) refusal.error = QString::fromLocal8Bit(std::strerror(err));
             ::close(fd);
             release();
             return refusal;
@@ -64,6 +64,7 @@ std::optional<PressLocks::Refusal> PressLocks::claim(const QString& work_folder,
         write_holder(fd);
         fds_.push_back(fd);
     }
+    held_ = sides;
     return std::nullopt;
 }
 

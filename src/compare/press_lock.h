@@ -12,6 +12,13 @@
 
 namespace tavrin {
 
+// One aspect and side a press may visit; its lock file is "<aspect><side>.lock".
+struct PressSide {
+    QString aspect;
+    QString side;
+    QString lock_name() const { return aspect + side; }
+};
+
 class PressLocks {
 public:
     PressLocks() = default;
@@ -20,18 +27,24 @@ public:
     PressLocks& operator=(const PressLocks&) = delete;
 
     struct Refusal {
-        QString aspect_side;  // the aspect and side another press holds
-        QString holder;       // what the holder wrote into its lock file (process, time); may be empty
-        QString error;        // a lock file that could not be made: the system's reason
+        PressSide side;     // the aspect and side that could not be locked
+        QString holder;     // what the holder wrote into its lock file (process, time); may be empty
+        QString lock_path;  // its lock file
+        QString error;      // the system's reason when the lock file could not be made; empty when
+                            // another press holds it
+        bool held_elsewhere() const { return error.isEmpty(); }
     };
 
-    // Locks "<work folder><name>.lock" for every name, all or none. Nothing when
-    // every lock was taken.
-    std::optional<Refusal> claim(const QString& work_folder, const std::vector<QString>& aspect_sides);
+    // Locks "<work folder><aspect><side>.lock" for every side, all or none. Nothing
+    // when every lock was taken.
+    std::optional<Refusal> claim(const QString& work_folder, const std::vector<PressSide>& sides);
     void release();
+    // The aspects and sides locked by the last claim that took them all.
+    const std::vector<PressSide>& held() const { return held_; }
 
 private:
     std::vector<int> fds_;
+    std::vector<PressSide> held_;
 };
 
 }  // namespace tavrin

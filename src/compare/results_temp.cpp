@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,11 +22,18 @@ QString results_temp_path(const QString& results_path) {
     return results_path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
 }
 
-void remove_results_leftovers(const QString& results_path) {
-    const QFileInfo info(results_path);
-    QDir folder = info.dir();
-    const QStringList leftovers = folder.entryList({info.fileName() + QStringLiteral(".*.part")}, QDir::Files);
-    for (const QString& name : leftovers) folder.remove(name);
+void remove_results_leftovers(const QString& folder, const QStringList& results_names) {
+    QDir dir(folder);
+    // Matched by hand, not by a name filter: an aspect name may hold "[", "*" or "?".
+    // "<name>.<pid>.part", or the part file of one side-by-side outside program run,
+    // "<name>.<pid>.part.<run>.part".
+    const QRegularExpression temp_suffix(QStringLiteral("^\\.\\d+\\.part(\\.\\d+\\.part)?$"));
+    for (const QString& entry : dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden))
+        for (const QString& name : results_names)
+            if (entry.startsWith(name) && temp_suffix.match(QStringView(entry).sliced(name.size())).hasMatch()) {
+                dir.remove(entry);
+                break;
+            }
 }
 
 QString put_results_in_place(const QString& temp_path, const QString& results_path) {

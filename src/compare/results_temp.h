@@ -2,8 +2,9 @@
 // A results file is written under a temporary name beside its own and renamed into
 // place only when its comparison step has succeeded, so a file under the real name
 // is always whole: a press or instance cut off while writing leaves only a
-// temporary file, which the next run on that aspect and side deletes unread.
+// temporary file, which the next press that locks that aspect and side deletes unread.
 #include <QString>
+#include <QStringList>
 
 namespace tavrin {
 
@@ -11,8 +12,10 @@ namespace tavrin {
 // press writes into its own temporary file, never into the next press's.
 QString results_temp_path(const QString& results_path);
 
-// Deletes the temporary files that runs cut off left beside a results file.
-void remove_results_leftovers(const QString& results_path);
+// Deletes the temporary files that runs cut off left in `folder` beside the results
+// files of these names (the caller holds the locks of their aspects and sides, so no
+// press of the project writes them).
+void remove_results_leftovers(const QString& folder, const QStringList& results_names);
 
 // Flushes the temporary file to disk and renames it to the results path. A missing
 // temporary file (a step that wrote nothing) leaves no results file. Empty when done,

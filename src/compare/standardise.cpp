@@ -18,7 +18,7 @@ namespace {
 class RoleStatsReader {
 public:
     RoleStatsReader(const QSqlDatabase& db, const DistributionSums* written)
-        : db_(db), written_(written), q_(db, kStatsSelect + QStringLiteral("WHERE filename = ?"), "q_distribution") {}
+        : db_(db), written_(written), q_(db, kStatsSelect + QStringLiteral("WHERE filename = ?"), kReading) {}
 
     RoleStats left(const QString& filename) { return row(filename).left; }
     RoleStats right(const QString& filename) { return row(filename).right; }
@@ -36,7 +36,7 @@ public:
         }
         const std::vector<QString> wanted = new_names(unread, [](const QString&) { return false; });
         QHash<NocaseName, Both> by_key;
-        for_rows_named(db_, kStatsSelect + QStringLiteral("WHERE filename"), wanted, "q_distribution",
+        for_rows_named(db_, kStatsSelect + QStringLiteral("WHERE filename"), wanted, kReading,
                        [&](const NativeStatement& q) { by_key.insert(NocaseName{q.text(6)}, both_of(q)); });
         for (const QString& f : wanted) cache_.insert(f, by_key.value(NocaseName{f}));
     }
@@ -45,6 +45,7 @@ private:
     struct Both {
         RoleStats left, right;
     };
+    static constexpr const char* kReading = "reading role statistics from distribution";
     static inline const QString kStatsSelect = QStringLiteral("SELECT Ln, Ls, Lss, Rn, Rs, Rss, filename FROM distribution ");
 
     // The table's REAL and INTEGER values read as Single, as the query gives them.
@@ -127,7 +128,7 @@ long long standardise(CompareRun& run, const IntakePlan& plan, QStringList& warn
     BatchedRows insert = BatchedRows::insert_into(db, QStringLiteral("temp"),
                          {QStringLiteral("imgPname"), QStringLiteral("imgFname"), QStringLiteral("pname"),
                           QStringLiteral("fname"), QStringLiteral("score")},
-                         "q_insert_temp");
+                         "writing candidate rows to temp");
     long long written = 0;
     const IntakeCellNames none;
     auto names_of = [&](int cell_no) -> const IntakeCellNames& {

@@ -39,6 +39,13 @@ void add_legcode_cells(FixtureDb& fx, int pending, int library) {
     tx.commit();
 }
 
+// A leg-code cell whose name is stored as given: bytes that are not UTF-8 included.
+void add_named_cell(FixtureDb& fx, const QVariant& name, const char* image, const char* automatch) {
+    fx.exec("INSERT INTO cells (cell, image, aspect, side, AutoMatch) VALUES (CAST(? AS TEXT), ?, 'LegCode', 'M', ?)",
+            {name, image, automatch});
+    fx.exec("INSERT INTO codes (cell, code) VALUES (CAST(? AS TEXT), 'abc')", {name});
+}
+
 // Everything a press leaves in the database, a line a row.
 std::vector<std::string> project_state(FixtureDb& fx) {
     std::vector<std::string> all;
@@ -232,7 +239,7 @@ TEST(PressFaults, ASecondPressIsRefusedUntilTheFirstEnds) {
     const std::vector<std::string> before = project_state(h.fixture);
     EXPECT_THROW(press(h, "200"), ProgramEnded);
     ASSERT_EQ(h.ui.boxes.size(), 1u);
-    EXPECT_TRUE(h.ui.boxes[0].text.contains("LegCodeM")) << h.ui.boxes[0].text.toStdString();
+    EXPECT_TRUE(h.ui.boxes[0].text.contains("aspect LegCode, side M")) << h.ui.boxes[0].text.toStdString();
     EXPECT_TRUE(h.ui.boxes[0].text.contains(QString("process %1").arg(first->processId())));
     EXPECT_TRUE(h.ui.boxes[0].text.contains("was refused: nothing was compared"));
     EXPECT_EQ(h.ui.ends, 1);
@@ -277,12 +284,7 @@ TEST(PressFaults, NamesAResultsFileCannotCarryStayPending) {
                {QString("P\n11_LC"), "a line break in the name"},
                {QByteArray("P\xfc" "12_LC"), "bytes in the name that are not UTF-8"},
                {QByteArray("P\xa0" "13_LC"), "bytes in the name that are not UTF-8"}};
-    for (const auto& b : bad) {
-        h.fixture.exec("INSERT INTO cells (cell, image, aspect, side, AutoMatch) "
-                       "VALUES (CAST(? AS TEXT), 'P000', 'LegCode', 'M', 'P')",
-                       {b.name});
-        h.fixture.exec("INSERT INTO codes (cell, code) VALUES (CAST(? AS TEXT), 'abc')", {b.name});
-    }
+    for (const auto& b : bad) add_named_cell(h.fixture, b.name, "P000", "P");
     press(h, "200");
 
     ASSERT_EQ(h.ui.boxes.size(), 1u);
@@ -297,4 +299,49 @@ TEST(PressFaults, NamesAResultsFileCannotCarryStayPending) {
         return rows;
     };
     EXPECT_EQ(compared(h.fixture), compared(twin.fixture));
+}
+
+// Library cells whose names a results line cannot carry are left out of the
+// comparison and named, as pending ones are; a name past ASCII that the database
+// gives back whole is compared as any other.
+TEST(PressFaults, LibraryNamesAResultsFileCannotCarryAreLeftOutAndNamed) {
+    auto add_library_cell = [](FixtureDb& fx, const QVariant& name) { add_named_cell(fx, name, "L0000", "L"); };
+    const QString whole = QString::fromUtf8("L_M\u00fcller_LC");
+    CompareHarness twin;
+    add_legcode_cells(twin.fixture, 3, 4);
+    add_library_cell(twin.fixture, whole);
+    press(twin, "200");
+
+    CompareHarness h;
+    add_legcode_cells(h.fixture, 3, 4);
+    add_library_cell(h.fixture, whole);
+    const struct {
+        QVariant name;
+        const char* shown;
+    } bad[] = {{QString("L,10_LC"), "\"L,10_LC\": a comma in the name"},
+               {QString("L\n11_LC"), "\"L\n11_LC\": a line break in the name"},
+               {QByteArray("L\xfc" "12_LC"), "12_LC\": bytes in the name that are not UTF-8"},
+               {QByteArray("L\xa0" "13_LC"), "13_LC\": bytes in the name that are not UTF-8"}};
+    for (const auto& b : bad) add_library_cell(h.fixture, b.name);
+    press(h, "200");
+
+    ASSERT_EQ(h.ui.boxes.size(), 1u);  // no count of lines the intake could not take in
+    const QString& text = h.ui.boxes[0].text;
+    EXPECT_TRUE(text.startsWith("These library cells of aspect LegCode, side M have names that a results file "
+                                "cannot carry")) << text.toStdString();
+    for (const auto& b : bad) EXPECT_TRUE(text.contains(QString::fromUtf8(b.shown))) << b.shown;
+    EXPECT_EQ(text.count(u'"'), 8);  // those four alone
+    auto scored = [](FixtureDb& fx) {
+        std::vector<std::string> rows = project_state(fx);
+        std::erase_if(rows, [](const std::string& row) { return row.starts_with("cells"); });
+        return rows;
+    };
+    EXPECT_EQ(scored(h.fixture), scored(twin.fixture));
+    EXPECT_EQ(h.fixture.automatch(pending_cell(0)), "V");
+
+    // Each press names them: the operator may have missed the first message.
+    h.fixture.exec("UPDATE cells SET AutoMatch = 'P' WHERE cell = ?", {pending_cell(0)});
+    press(h, "200");
+    ASSERT_EQ(h.ui.boxes.size(), 2u);
+    EXPECT_TRUE(h.ui.boxes[1].text.startsWith("These library cells")) << h.ui.boxes[1].text.toStdString();
 }

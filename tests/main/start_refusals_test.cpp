@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QTest>
+#include "compare/press_lock.h"
 #include "program_rig.h"
+#include "shared/work_folder.h"
 
 using namespace tavrin;
 using tavrin::testing::ProgramRig;
@@ -91,4 +94,26 @@ TEST(StartRefusals, ADataFolderTooDeepForFingerprintsIsToldBeforeAnyExtraction) 
     r.fixture.exec("UPDATE algy SET letter = '' WHERE type = 'pairscan'");
     EXPECT_TRUE(r.press());
     EXPECT_EQ(r.calls, (std::vector<std::string>{"stripes", "window"}));
+}
+
+// A batch compare refused because another press holds its aspect and side: behind
+// the message the bar stands empty under a caption that says so, not full and bare
+// as the window begins.
+TEST(StartRefusals, APressRefusedByAnotherSaysSoOnTheProgressBar) {
+    ProgramRig r("[sample]\r\nMultiAspect=False\r\n", /*real_legcodes=*/true);
+    r.fixture.exec("UPDATE algy SET letter = '' WHERE type <> 'legcode'");
+    r.fixture.add_cell("IMG001_LC", "IMG001", "Ab01", "LegCode", "M", "P");
+    ASSERT_TRUE(make_work_folder(r.fixture.folder()).isEmpty());
+    PressLocks other;
+    ASSERT_FALSE(other.claim(work_folder_of(r.fixture.folder()), {{"LegCode", "M"}}));
+    FormMain& w = r.program->window();
+    r.choose(RunMode::BatchCompare);
+
+    EXPECT_FALSE(r.press());  // the program ends
+    ASSERT_FALSE(r.ui.boxes.empty());  // after Start's own note of the cells waiting for review
+    const QString& said = r.ui.boxes.back().text;
+    EXPECT_TRUE(said.contains("aspect LegCode, side M")) << said.toStdString();
+    EXPECT_EQ(w.caption("lblProgress"), "comparison refused: another one is running on aspect LegCode, side M");
+    EXPECT_LT(w.control("ProgressBar2")->width(), 0.05 * w.control_as<QFrame>("ProgressBar1")->contentsRect().width());
+    EXPECT_EQ(r.fixture.automatch("IMG001_LC"), "P");
 }
