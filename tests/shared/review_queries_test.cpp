@@ -125,14 +125,14 @@ TEST(ReviewQueryPlans, CandidatesAndBestPairsAreThoseOfThePlainJoins) {
         ASSERT_GT(got.size(), 3u);
         for (size_t k = 0; k < got.size(); ++k) {
             const QVariantList& want = ranked[id][k];
-            EXPECT_EQ(got[k].id, want[0].toString()) << id.toStdString() << " rank " << k + 1;
+            EXPECT_EQ(got[k].id.toStdString(), want[0].toString().toStdString()) << id.toStdString() << " rank " << k + 1;
             EXPECT_EQ(got[k].maxOfscore, want[1].toDouble());
             const std::vector<TempPair> got_pairs = q.best_pair(id, got[k].id, Single(got[k].maxOfscore));
             const std::vector<QVariantList>& want_pairs = pairs[id + got[k].id];
             ASSERT_EQ(got_pairs.size(), want_pairs.size()) << id.toStdString() << " with " << got[k].id.toStdString();
             for (size_t r = 0; r < got_pairs.size(); ++r) {
-                EXPECT_EQ(got_pairs[r].pname, want_pairs[r][0].toString());
-                EXPECT_EQ(got_pairs[r].fname, want_pairs[r][1].toString());
+                EXPECT_EQ(got_pairs[r].pname.toStdString(), want_pairs[r][0].toString().toStdString());
+                EXPECT_EQ(got_pairs[r].fname.toStdString(), want_pairs[r][1].toString().toStdString());
             }
         }
     }
