@@ -313,7 +313,7 @@ void ReviewController::setup_choice() {
     if (!r_.has_item()) throw ReviewError(QStringLiteral("no item is under review"));
     const VcheckRow item = r_.item();
     if (combine()) {
-        c_.queries.mark_temp_for_id(item.id);
+        c_.queries.delete_temp_for_id(item.id);
         c_.queries.delete_marked_temp();
         ask_decision();
         return;

@@ -164,15 +164,15 @@ TEST_F(QueriesTest, TempCandidatesBestIdsAndBestPair) {
     EXPECT_TRUE(q.best_pair("Ab01", "7B", 0.1234f).empty());
 }
 
-TEST_F(QueriesTest, DelitMarkingAndTempDeletes) {
+TEST_F(QueriesTest, TempDeletesOfAnAnimalOfMarkedRowsAndOfAnExtract) {
     prepare();
     fx.add_temp("IMG001", "IMG003", "IMG001_HD.c", "IMG003_HD", 0.5f);
-    fx.add_temp("IMG002", "IMG003", "IMG002_FL.s", "IMG003_FL", 0.4f);
+    fx.add_temp("img002", "IMG003", "IMG002_FL.s", "IMG003_FL", 0.4f);
     fx.add_temp("IMG003", "IMG001", "IMG003_HD.c", "IMG001_HD", 0.3f);
     fx.exec("INSERT INTO temp (imgPname, pname, score) VALUES ('other', 'delit', 0.1)");  // marked elsewhere
 
-    q.mark_temp_for_id("AB01");
-    EXPECT_EQ(fx.scalar("SELECT count(*) FROM temp WHERE pname = 'DELIT'").toInt(), 3);
+    q.delete_temp_for_id("AB01");  // the rows of both its pictures, in any letter case
+    EXPECT_EQ(fx.scalar("SELECT count(*) FROM temp").toInt(), 2);
     q.delete_marked_temp();
     const auto left = q.temp_all();
     ASSERT_EQ(left.size(), 1u);

@@ -18,13 +18,20 @@ QString next_connection_name() {
     return QStringLiteral("tavrin_project_%1").arg(++counter);
 }
 
-// The schema's "CREATE ... IF NOT EXISTS" statements: the parts added after project
-// databases were in use, run on every open so that older databases gain them.
+// The schema's "CREATE ... IF NOT EXISTS" and "DROP INDEX IF EXISTS" statements: the
+// changes made after project databases were in use, run on every open so that older
+// databases gain them.
+bool is_added_statement(const QString& statement) {
+    const QString s = statement.simplified();
+    return s.contains(QLatin1String(" IF NOT EXISTS "), Qt::CaseInsensitive) ||
+           s.startsWith(QLatin1String("DROP INDEX IF EXISTS "), Qt::CaseInsensitive);
+}
+
 const QStringList& added_schema_statements() {
     static const QStringList statements = [] {
         QStringList out;
         for (const QString& s : split_sql_statements(QString::fromUtf8(detail::kSchemaSql)))
-            if (s.simplified().contains(QLatin1String(" IF NOT EXISTS "), Qt::CaseInsensitive)) out << s;
+            if (is_added_statement(s)) out << s;
         return out;
     }();
     return statements;

@@ -239,7 +239,7 @@ std::vector<IdMerge> ProjectQueries::take_recorded_merges() {
     return out;
 }
 
-void ProjectQueries::mark_temp_for_id(const QString& id) { run("q_mark_temp_for_id", {{":pID", id}}); }
+void ProjectQueries::delete_temp_for_id(const QString& id) { run("q_delete_temp_for_id", {{":pID", id}}); }
 
 void ProjectQueries::delete_marked_temp() { run("q_delete_marked_temp", {}); }
 

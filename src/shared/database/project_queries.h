@@ -59,7 +59,7 @@ public:
     std::vector<IdScore> best_ids_for_pname(const QString& pname);                             // q_best_ids_for_pname
     std::vector<IdScore> best_ids_for_id(const QString& id);                                   // q_best_ids_for_id
     std::vector<TempPair> best_pair(const QString& id1, const QString& id2, Single score);     // q_best_pair
-    void mark_temp_for_id(const QString& id);                                                  // q_mark_temp_for_id
+    void delete_temp_for_id(const QString& id);                                                // q_delete_temp_for_id
     void delete_marked_temp();                                                                 // q_delete_marked_temp
     void delete_temp_pname(const QString& pname);                                              // q_delete_temp_pname
     void clear_pretemp(const QString& aspect_side);                                            // q_clear_pretemp

@@ -4,11 +4,6 @@ namespace tavrin::sql {
 
 namespace {
 
-// Pictures of an animal: image names joined to their encounter's ID.
-#define TAVRIN_PICTURES_OF(alias_image, alias_enc, column)                       \
-    " JOIN image " alias_image " ON " alias_image ".image = " column             \
-    " JOIN encounter " alias_enc " ON " alias_enc ".encounter_no = " alias_image ".encounter_no"
-
 // A cell belongs to the aspect letter when its last two characters equal it.
 #define TAVRIN_OF_LETTER_AND_SIDE " substr(cell, -2) = :pAspect_letter COLLATE NOCASE AND side = :pSide "
 
@@ -66,16 +61,32 @@ std::vector<NamedSql> start_queries(bool pending_from_compids, bool combine, boo
     q.emplace_back("q_best_ids_for_pname",
                    "SELECT l.ID, max(t.score) AS maxOfscore FROM temp t JOIN SYSTEM_ImageLinks l ON l.cell = t.fname"
                    " WHERE t.pname = :pPname GROUP BY l.ID ORDER BY maxOfscore DESC, l.ID");
+    // The animal's candidates from its own temp rows only, through the index on the
+    // picture pair: the best score of each library picture first, taken in index
+    // order, then the best of each animal. CROSS JOIN keeps SQLite to the order
+    // written, which statistics of a large library could otherwise turn into a walk
+    // over every encounter.
     q.emplace_back("q_best_ids_for_id",
-                   "SELECT fe.ID, max(t.score) AS maxOfscore FROM temp t" TAVRIN_PICTURES_OF("pi", "pe", "t.imgPname")
-                       TAVRIN_PICTURES_OF("fi", "fe", "t.imgFname")
-                   " WHERE pe.ID = :pID GROUP BY fe.ID ORDER BY maxOfscore DESC, fe.ID");
+                   "SELECT fe.ID, max(m.score) AS maxOfscore FROM"
+                   " (SELECT t.imgFname AS imgFname, max(t.score) AS score"
+                   "  FROM encounter pe CROSS JOIN image pi CROSS JOIN temp t"
+                   "  WHERE pe.ID = :pID AND pi.encounter_no = pe.encounter_no AND t.imgPname = pi.image"
+                   "  GROUP BY pe.encounter_no, pi.image_no, t.imgFname) m"
+                   " CROSS JOIN image fi CROSS JOIN encounter fe"
+                   " WHERE fi.image = m.imgFname AND fe.encounter_no = fi.encounter_no"
+                   " GROUP BY fe.ID ORDER BY maxOfscore DESC, fe.ID");
+    // Each picture of one animal with each picture of the other, through the index on
+    // the picture pair; first the earliest stored row of the earliest picture.
     q.emplace_back("q_best_pair",
-                   "SELECT t.pname, t.fname FROM temp t" TAVRIN_PICTURES_OF("pi", "pe", "t.imgPname")
-                       TAVRIN_PICTURES_OF("fi", "fe", "t.imgFname")
-                   " WHERE pe.ID = :pID1 AND fe.ID = :pID2 AND t.score = :pScore");
-    q.emplace_back("q_mark_temp_for_id",
-                   "UPDATE temp SET pname = 'DELIT' WHERE imgPname IN (SELECT i.image FROM image i"
+                   "SELECT t.pname, t.fname FROM encounter pe CROSS JOIN image pi CROSS JOIN encounter fe"
+                   " CROSS JOIN image fi CROSS JOIN temp t"
+                   " WHERE pe.ID = :pID1 AND pi.encounter_no = pe.encounter_no AND fe.ID = :pID2"
+                   " AND fi.encounter_no = fe.encounter_no AND t.imgPname = pi.image AND t.imgFname = fi.image"
+                   " AND t.score = :pScore ORDER BY pe.encounter_no, pi.image_no, t.rowid");
+    // Deleted at once rather than marked "DELIT" first: the same rows go, without
+    // rewriting each of them and its index entry before.
+    q.emplace_back("q_delete_temp_for_id",
+                   "DELETE FROM temp WHERE imgPname IN (SELECT i.image FROM image i"
                    " JOIN encounter e ON e.encounter_no = i.encounter_no WHERE e.ID = :pID)");
     q.emplace_back("q_delete_marked_temp", "DELETE FROM temp WHERE pname = 'DELIT'");
     q.emplace_back("q_delete_temp_pname", "DELETE FROM temp WHERE pname = :pPname");

@@ -137,7 +137,13 @@ CREATE TABLE temp (
     extension TEXT COLLATE NOCASE
 );
 CREATE INDEX temp_by_pname ON temp(pname);
-CREATE INDEX temp_by_imgpname ON temp(imgPname);
+
+-- The review reads the candidate rows of one pending animal by picture pair: its
+-- ranking from this index alone, the pair of a best score by one look-up. The index
+-- serves look-ups by imgPname alone as well, so the former one on that column goes.
+-- Both run on every opening, so that databases made before gain the new index.
+CREATE INDEX IF NOT EXISTS temp_by_picture_pair ON temp(imgPname, imgFname, score);
+DROP INDEX IF EXISTS temp_by_imgpname;
 
 -- Pending cells whose comparisons have been taken in, per results file name
 -- (<aspect><side><letter>_results.txt). A results line in which such a cell takes
