@@ -26,10 +26,9 @@ QString connection_sqlite_source_id(const QSqlDatabase& db) {
     return q.value(0).toString();
 }
 
-QString mark_sqlite_library(const QSqlDatabase& db, const QByteArray& linked) {
-    const QString theirs = connection_sqlite_source_id(db);
-    if (db.driver()) db.driver()->setProperty(kMark, theirs == QString::fromUtf8(linked));
-    return theirs;
+void mark_sqlite_library(const QSqlDatabase& db, const QByteArray& linked) {
+    const bool same = connection_sqlite_source_id(db) == QString::fromUtf8(linked);
+    if (db.driver()) db.driver()->setProperty(kMark, same);
 }
 
 bool takes_linked_sqlite_calls(const QSqlDatabase& db) {

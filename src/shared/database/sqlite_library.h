@@ -19,8 +19,8 @@ QByteArray linked_sqlite_source_id();
 QString connection_sqlite_source_id(const QSqlDatabase& db);
 
 // Marks the open connection as running on the library whose source id is `linked`,
-// or not. Returns the connection's source id. Throws DatabaseError.
-QString mark_sqlite_library(const QSqlDatabase& db, const QByteArray& linked);
+// or not. Throws DatabaseError.
+void mark_sqlite_library(const QSqlDatabase& db, const QByteArray& linked);
 
 // Whether the connection's handle takes this program's own SQLite calls. A connection
 // not marked yet is checked against the linked library now.
