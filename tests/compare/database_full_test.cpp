@@ -1,11 +1,13 @@
-// A full disk while the comparisons write to the project database (the intake's
-// statements and its write turn): the message names the database file and the reason.
+// A full disk while the comparisons write to the project database (a statement through
+// Qt, one run by SQLite's own calls as the intake's are, and the intake's write turn):
+// the message names the database file and the reason.
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
 #include <functional>
 #include "compare/compare_queries.h"
 #include "compare/write_turn.h"
+#include "shared/database/native_statement.h"
 #include "support/disk_space/disk_space_limit.h"
 #include "support/fixture_db.h"
 #include "support/scripted_ui_port.h"
@@ -34,6 +36,12 @@ TEST(DatabaseFull, MessageNamesTheDatabaseFile) {
     };
     const std::vector<Case> cases = {
         {"a statement on its own", insert},
+        {"a statement run by SQLite's own calls",
+         [&] {
+             NativeStatement q(connection, "INSERT INTO scratch (v) VALUES (?)", "q_add_scratch");
+             q.bind_utf8(1, QByteArray(100000, 'x'));
+             q.run();
+         }},
         {"a write turn's commit",
          [&] {
              WriteTurn turn(db, ui, progress);

@@ -1,6 +1,7 @@
 // Extract sampling over given model positions, and the OK fields.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include "tests/outside/morphan/body_scene.h"
 #include "workbench/core/body_model.h"
@@ -104,15 +105,42 @@ TEST(ExtractSampling, HighlightInTheClassMaskMasksTheCell) {
     EXPECT_EQ(ex.mask(2, 1), -1);
 }
 
-template <class T>
-bool same_bits(const Grid<T>& x, const Grid<T>& y) {
-    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(T)) == 0;
+// 64-bit FNV-1a over bytes: a grid's digest is that of its elements' bytes in order.
+std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t n) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
 }
+constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
+
+template <class T>
+std::uint64_t digest(const Grid<T>& g) {
+    return fnv1a(kFnvStart, g.data(), g.size() * sizeof(T));
+}
+
+std::uint64_t digest(const QImage& image) {
+    std::uint64_t h = kFnvStart;
+    for (int y = 0; y < image.height(); ++y)
+        h = fnv1a(h, image.constScanLine(y), std::size_t(image.width()) * std::size_t(image.depth()) / 8);
+    return h;
+}
+
+// What sample_extract gave when the library was asked for one view ray (one whole
+// body) per cell, before all of an extract's rays came from one call: the figures of
+// that version, to the bit.
+struct ExtractFigures {
+    int masked;
+    double centre_view_angle;
+    std::uint64_t values;
+    std::uint64_t rgb[3];
+    std::uint64_t mask;
+    std::uint64_t picture_cell;
+};
 
 // The extract asks the library for all its rays in one call, which builds the body once
 // and shares each row's cross-section; the grids must come out exactly as they did with
-// one find_ray (one whole body) per cell. Back and flank view, a twisted, tapering body,
-// a region reaching round to the far side (masked cells), and more columns than rows.
+// one find_ray per cell. Back and flank view, a twisted, tapering body, a region
+// reaching round to the far side (masked cells), and more columns than rows.
 TEST(ExtractSampling, OneLibraryCallGivesTheExtractOfOneCallPerCell) {
     using namespace tavrin::testing;
     QImage img(1000, 650, QImage::Format_RGB32);
@@ -135,32 +163,39 @@ TEST(ExtractSampling, OneLibraryCallGivesTheExtractOfOneCallPerCell) {
     back.widths = {0.9, 1.1, 1.0, 0.8};
     Pose flank = back;
     flank.roll = kPi / 2;
-    for (const Pose& pose : {back, flank}) {
+    const struct {
+        const char* view;
+        Pose pose;
+        ExtractFigures one_ray_per_cell;
+    } views[] = {
+        {"back", back, {3693, 0x1.85161124415a5p+3, 0xaf7b13b09a5e97e9ull,
+          {0xb800ecd3720f064eull, 0x0c4f5dcf2351ebd5ull, 0x1ac5b81d7c89e226ull}, 0x78c7a6788ae37513ull,
+          0xdbf8ad72e125f363ull}},
+        {"flank", flank, {9227, 0x1.3e9e21a32df7dp+6, 0xba75e19022444efeull,
+          {0x78bb5f0c20d3abe5ull, 0x93e35e106b683fa2ull, 0x632f4db23843abf5ull}, 0x93e2b7372d3ebfe7ull,
+          0xf2b3ee2e80bd0ad9ull}},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
         ModelState st = make_body_state();
-        morphan::FitRecord rec = truth_record(st, pose);
+        morphan::FitRecord rec = truth_record(st, v.pose);
         rec.params[morphan::ParamLayout::of(st).start[3]] = 0.3;  // twist at the tail end
         morphan::store_fit_record(st, rec);
         const double corners[8] = {g.y0, g.t0, g.y0, g.t1, g.y1, g.t0, g.y1, g.t1};
         get_sampling_positions(&st, &ms, g.rows, g.cols, corners, sc.positions.data());
 
-        ExtractSources per_cell = sc.sources([&](double y, double th) {
-            double ray[morphan::kViewRayCount];
-            find_ray(&st, &ms, y, th, ray);
-            return std::array<double, 3>{ray[8], ray[9], ray[10]};
-        });
-        ExtractSources at_once = per_cell;
+        ExtractSources at_once = sc.sources();
         at_once.normals = [&](const std::vector<double>& y_theta) { return view_normals(st, ms, y_theta); };
-        Extract one, all;
-        const ExtractResult r1 = sample_extract(g, per_cell, one);
-        const ExtractResult r2 = sample_extract(g, at_once, all);
-        EXPECT_GT(r1.masked, 0);
-        EXPECT_LT(r1.masked, g.rows * g.cols);
-        EXPECT_TRUE(same_bits(one.values, all.values));
-        for (int p = 0; p < 3; ++p) EXPECT_TRUE(same_bits(one.rgb[p], all.rgb[p])) << p;
-        EXPECT_TRUE(same_bits(one.mask, all.mask));
-        EXPECT_EQ(r1.masked, r2.masked);
-        EXPECT_EQ(std::memcmp(&r1.centre_view_angle, &r2.centre_view_angle, sizeof(double)), 0);
-        EXPECT_EQ(r1.picture_cell, r2.picture_cell);
+        Extract ex;
+        const ExtractResult r = sample_extract(g, at_once, ex);
+        const ExtractFigures& want = v.one_ray_per_cell;
+        EXPECT_EQ(r.masked, want.masked);
+        EXPECT_EQ(std::memcmp(&r.centre_view_angle, &want.centre_view_angle, sizeof(double)), 0)
+            << r.centre_view_angle << " " << want.centre_view_angle;
+        EXPECT_EQ(digest(ex.values), want.values);
+        for (int p = 0; p < 3; ++p) EXPECT_EQ(digest(ex.rgb[p]), want.rgb[p]) << p;
+        EXPECT_EQ(digest(ex.mask), want.mask);
+        EXPECT_EQ(digest(r.picture_cell), want.picture_cell);
     }
 }
 

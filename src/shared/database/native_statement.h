@@ -5,9 +5,16 @@
 // what SQLite does with them. Values are bound and read as Qt binds and reads them
 // (text as UTF-16, a null QString as NULL), so rows are the same either way. The
 // statement is finalized when the object goes, before the connection can close.
+//
+// SQLite's calls are made on the handle only when the connection runs on the very
+// library this program links (sqlite_library.h); a Qt build carrying its own SQLite
+// gets the same statement through a QSqlQuery instead: slower, the same rows.
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+#include <memory>
 
+class QSqlQuery;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -46,10 +53,14 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& doing) const;
+    void bind_qt(int index, const QVariant& value);
 
     QSqlDatabase db_;
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
+    // Set instead of the two above when the connection's SQLite is not ours.
+    std::unique_ptr<QSqlQuery> query_;
+    bool query_running_ = false;
     const char* what_;
 };
 

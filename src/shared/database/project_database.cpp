@@ -8,6 +8,7 @@
 #include "database/schema_sql.h"
 #include "shared/database/database_failure.h"
 #include "shared/database/open_failure.h"
+#include "shared/database/sqlite_library.h"
 
 namespace tavrin {
 
@@ -120,7 +121,10 @@ QStringList split_sql_statements(const QString& script) {
     return out;
 }
 
-ProjectDatabase::ProjectDatabase() : connection_name_(next_connection_name()) {}
+ProjectDatabase::ProjectDatabase() : ProjectDatabase(linked_sqlite_source_id()) {}
+
+ProjectDatabase::ProjectDatabase(QByteArray linked_sqlite_source_id)
+    : connection_name_(next_connection_name()), linked_sqlite_(std::move(linked_sqlite_source_id)) {}
 
 ProjectDatabase::~ProjectDatabase() { close(); }
 
@@ -156,6 +160,15 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
                 !q.exec(QStringLiteral("PRAGMA cache_size=-32000")) ||
                 !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
                 error = database_open_failure(path, q.lastError().text());
+            }
+            // Statements that use SQLite's own calls need the connection's library to
+            // be the one linked here; otherwise they go through Qt.
+            if (error.isEmpty()) {
+                try {
+                    mark_sqlite_library(db, linked_sqlite_);
+                } catch (const DatabaseError& e) {
+                    error = database_open_failure(path, e.message());
+                }
             }
             // A new file gets the whole schema from its creator.
             for (const QString& statement : added_schema_statements()) {
