@@ -3,6 +3,9 @@
 #include <QFile>
 #include <cmath>
 #include "compare/carried_cells.h"
+#include "compare/cell_directory.h"
+#include "compare/earlier_results.h"
+#include "compare/finished_results.h"
 #include "compare/results_intake.h"
 #include "compare/results_temp.h"
 #include "compare/write_turn.h"
@@ -136,7 +139,9 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                 pending = carried_cells(run, std::move(pending), CellSet::Pending, loop);
                 if (pending.empty()) continue;
 
-                if (QFile::exists(path)) {
+                // A file that an earlier version may have cut off part way is set aside
+                // (its cells are compared here); what that version took in is recorded.
+                if (settle_left_results(run, loop.loop_aspect, loop.loop_side, spec.letter) == LeftResults::Whole) {
                     if (run.options.multi_core) {
                         run.ui.message(QStringLiteral("previous ") + loop.loop_aspect + loop.loop_side + spec.letter +
                                            QStringLiteral(" comparison results exist - run 'batch compare' with "
@@ -182,7 +187,7 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                                    .arg(temp_path, results->error_text(), loop.loop_aspect, loop.loop_side));
                 }
                 if (!input.failed()) {
-                    if (const QString why = put_results_in_place(temp_path, path); !why.isEmpty())
+                    if (const QString why = place_finished_results(run, temp_path, path); !why.isEmpty())
                         input.fail(QStringLiteral("The results file %1 could not be put in place (%2); its scores "
                                                   "for aspect %3, side %4 are not taken in.")
                                        .arg(path, why, loop.loop_aspect, loop.loop_side));
@@ -197,6 +202,10 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                 if (run.options.multi_core) continue;  // the run with batch size 0 takes it in
             }
 
+            // Batch size 0: the file is an instance's, perhaps of an earlier version.
+            if (*batch == 0 &&
+                settle_left_results(run, loop.loop_aspect, loop.loop_side, spec.letter) == LeftResults::SetAside)
+                continue;
             add_results_to_tables(run, loop.loop_aspect, loop.loop_side, spec.letter);
             QFile::remove(path);
         }

@@ -1,11 +1,11 @@
 #pragma once
 // The first half of the results intake, done before the write lock is taken: the
-// results file is read and digested, its lines classified, the cells looked up, and
-// everything the database write needs is put in memory: the role-statistics
-// additions in file order, and the best tagged score of every (pending cell, other
-// cell) pair. The best scores are what the intake's `pretemp` rows would give through
-// q_pretemp_max; kept in memory they cost the same per line however many rows
-// earlier intakes left behind.
+// results file is read, its lines classified, the cells looked up, and everything the
+// database write needs is put in memory: the pending-role cells of the file, the
+// role-statistics additions in file order, and the best tagged score of every
+// (pending cell, other cell) pair, which is what standardise ranks. The best scores
+// stay in memory instead of passing through `pretemp` rows, so they cost the same per
+// line however many rows earlier intakes left behind.
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -68,7 +68,7 @@ struct IntakePlan {
     };
     std::vector<StatLine> stat_lines;
 
-    // Sorted by (pname, fname), as q_pretemp_max returns them.
+    // Sorted by (pname, fname), one per pair.
     std::vector<BestPair> pairs;
     // Names of the cells in `pairs`, by cell number.
     QHash<int, IntakeCellNames> names;

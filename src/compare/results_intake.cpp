@@ -5,6 +5,7 @@
 #include <optional>
 #include "compare/compare_queries.h"
 #include "compare/distribution_sums.h"
+#include "compare/earlier_results.h"
 #include "compare/standardise.h"
 #include "compare/taken_cells.h"
 #include "compare/write_turn.h"
@@ -57,7 +58,12 @@ IntakeReport add_results_to_tables(CompareRun& run, const QString& aspect, const
         plan.report.waited = turn.waited();
         // Read under the write lock: another instance may have taken in these cells
         // since the plan was made.
-        if (recorded) plan.leave_out_taken(taken_cells(db, plan.file_name));
+        if (recorded) {
+            // A file the earlier version recorded as taken in (by name and content)
+            // counts its cells as taken: the same comparison after a press it cut off.
+            take_over_earlier_record(db, path, plan.file_name, plan.pending_cells);
+            plan.leave_out_taken(taken_cells(db, plan.file_name));
+        }
         plan.report.already_taken = plan.report.taken_before > 0 && !plan.changes_database();
         if (!plan.report.already_taken) {
             // Rows left by an intake of an earlier version that never finished.

@@ -113,7 +113,7 @@ TEST_F(FrameTest, SkinEndsTheAspectLoop) {
 
 TEST_F(FrameTest, BatchSizeZeroOnlyTakesFilesIn) {
     h.options.batch_size_text = "0";
-    h.write_file("Flank", "L", "x", "$ pending library\r\nIMG001_FL,IMG003_FL,0.25\r\n");
+    h.write_finished_file("Flank", "L", "x", "$ pending library\r\nIMG001_FL,IMG003_FL,0.25\r\n");
     run_frame();
     EXPECT_TRUE(step.calls.empty());
     EXPECT_EQ(h.count("distribution"), 0);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 #include "compare/compare_run.h"
+#include "compare/finished_results.h"
+#include "compare/results_file.h"
 #include "support/fixture_db.h"
 #include "support/scripted_ui_port.h"
 
@@ -53,6 +55,13 @@ struct CompareHarness {
         QFile f(path(aspect, side, letter));
         f.open(QIODevice::WriteOnly);
         f.write(text);
+    }
+    // A results file as a multi-core instance of this program leaves it: marked finished.
+    void write_finished_file(const QString& aspect, const QString& side, const QString& letter,
+                             const QByteArray& text) {
+        write_file(aspect, side, letter, text);
+        mark_results_finished(fixture.db().connection(), results_file_name(aspect, side, letter),
+                              results_digest(path(aspect, side, letter)));
     }
     QByteArray read_file(const QString& aspect, const QString& side, const QString& letter) {
         QFile f(path(aspect, side, letter));

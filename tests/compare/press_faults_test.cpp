@@ -13,7 +13,7 @@
 #include "compare/change_p_to_v.h"
 #include "compare/compare_legcodes.h"
 #include "compare/results_intake.h"
-#include "compare_harness.h"
+#include "legcode_press.h"
 
 using namespace tavrin;
 using namespace tavrin::testing;
@@ -23,59 +23,11 @@ namespace {
 const char* const kChildDb = "TAVRIN_PRESS_CHILD_DB";
 const char* const kChildMode = "TAVRIN_PRESS_CHILD_MODE";
 
-QString pending_cell(int p) { return QStringLiteral("P%1_LC").arg(p, 3, 10, QChar('0')); }
-QString library_cell(int q) { return QStringLiteral("L%1_LC").arg(q, 4, 10, QChar('0')); }
-
-// Leg-code cells of distinct animals, each with a code made from its number.
-void add_legcode_cells(FixtureDb& fx, int pending, int library) {
-    ProjectDatabase::Transaction tx(fx.db());
-    auto add = [&](const QString& cell, int k, const char* automatch) {
-        fx.add_cell(cell, cell.left(cell.size() - 3), QStringLiteral("A") + cell, "LegCode", "M", automatch);
-        fx.exec("INSERT INTO codes (cell, code) VALUES (?, ?)", {cell, QString::number(k * 7919 % 100000, 16)});
-    };
-    for (int p = 0; p < pending; ++p) add(pending_cell(p), p + 1, "P");
-    for (int q = 0; q < library; ++q) add(library_cell(q), q + 5000, "L");
-    fx.exec("INSERT INTO stats VALUES ('LegCode', 'h', 3.5, 0.5, 1, 0.8, 0.1)");
-    tx.commit();
-}
-
 // A leg-code cell whose name is stored as given: bytes that are not UTF-8 included.
 void add_named_cell(FixtureDb& fx, const QVariant& name, const char* image, const char* automatch) {
     fx.exec("INSERT INTO cells (cell, image, aspect, side, AutoMatch) VALUES (CAST(? AS TEXT), ?, 'LegCode', 'M', ?)",
             {name, image, automatch});
     fx.exec("INSERT INTO codes (cell, code) VALUES (CAST(? AS TEXT), 'abc')", {name});
-}
-
-// Everything a press leaves in the database, a line a row.
-std::vector<std::string> project_state(FixtureDb& fx) {
-    std::vector<std::string> all;
-    for (const char* sql : {"SELECT 'temp', imgPname, imgFname, pname, fname, score FROM temp ORDER BY pname, fname",
-                            "SELECT 'distribution', filename, Ln, Ls, Lss, Rn, Rs, Rss FROM distribution "
-                            "ORDER BY filename",
-                            "SELECT 'cells', cell, AutoMatch FROM cells ORDER BY cell"})
-        for (const QVariantList& row : fx.rows(sql)) {
-            QStringList fields;
-            for (const QVariant& v : row) fields << v.toString();
-            all.push_back(fields.join(' ').toStdString());
-        }
-    return all;
-}
-
-void press(CompareHarness& h, const QString& batch) {
-    h.options.batch_size_text = batch;
-    auto run = h.run();
-    compare_legcodes(*run);
-    change_p_to_v(*run);
-}
-
-void set_multi_core(CompareHarness& h, bool on) {
-    h.options.multi_core = on;
-    h.options.multi_core_aspect = "LegCode";
-    h.options.multi_core_side = "M";
-}
-
-QStringList files_in(const QString& folder, const QString& pattern) {
-    return QDir(folder).entryList({pattern}, QDir::Files);
 }
 
 // Kills its own process once half the pending cells have been compared with the

@@ -168,6 +168,16 @@ BEGIN
     DELETE FROM taken_cells WHERE cell_no = NEW.cell_no;
 END;
 
+-- Results files this program finished: name and digest of the content, written just
+-- before a finished file is renamed into place. A file under a results file's name
+-- without its mark was left by an earlier version, which wrote under the real name,
+-- and may have been cut off part way. Made when missing on every opening.
+CREATE TABLE IF NOT EXISTS finished_results (
+    results_file TEXT COLLATE NOCASE NOT NULL PRIMARY KEY,
+    digest       TEXT NOT NULL,
+    date_time    TEXT
+) WITHOUT ROWID;
+
 CREATE TABLE scorelog (
     pendingID    TEXT COLLATE NOCASE,
     libraryID    TEXT COLLATE NOCASE,
