@@ -85,7 +85,8 @@ extern "C" int rename(const char* from, const char* to) {
         if (g_active) {
             const std::string a = absolute(from), b = absolute(to);
             const std::string ra = relative(a), rb = relative(b);
-            if (!ra.empty() || !rb.empty()) g_calls << QString::fromStdString("rename " + ra + " " + rb);
+            if (!ra.empty() || !rb.empty())
+                g_calls << QString::fromStdString("rename " + (ra.empty() ? a : ra) + " " + (rb.empty() ? b : rb));
             if (a == g_failing) {
                 errno = g_error;
                 return -1;

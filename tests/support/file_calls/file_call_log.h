@@ -4,8 +4,9 @@
 // fdatasync() and rename() on a path under its folder is recorded as
 //   "sync <name>" (a folder: "sync <name>/", the folder itself "sync ./") and
 //   "rename <from> <to>",
-// names relative to the folder. A power cut cannot be staged in a test; the order of
-// these calls is what decides what it would leave. It can also make the renames of
+// names relative to the folder (a file elsewhere by its whole path). A power cut
+// cannot be staged in a test; the order of these calls is what decides what it would
+// leave. It can also make the renames of
 // one file fail, as a full or failing disk would. It works by standing in for those
 // calls in the test program, like DiskSpaceLimit.
 #include <QString>
