@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cerrno>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "file_io.h"
 #include "shared/helpers/write_all.h"
@@ -56,13 +57,15 @@ QString StagedFiles::replaced_in_place(const QString& path) {
 QString StagedFiles::keep_old(Entry& e) {
     const std::string k = kept(e.path);
     ::unlink(k.c_str());  // left by a save that was cut off
+    struct stat info {};
+    if (::lstat(e.path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        return {};  // nothing to keep (a folder there makes the save fail with its own reason)
     // A second name for the old file costs no copy; a file system without hard links
     // gets a copy instead.
     if (::link(e.path.c_str(), k.c_str()) == 0) {
         e.kept = true;
         return {};
     }
-    if (errno == ENOENT) return {};  // no old file: going back means removing the new one
     std::vector<Byte> bytes;
     QString error;
     if (!read_file_bytes(shown(e.path), bytes, error))
@@ -114,9 +117,12 @@ QString StagedFiles::sync_folders() const {
 void StagedFiles::roll_back() {
     for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) {
         if (e->placed) {
-            if (e->kept)
+            if (e->kept) {
                 ::rename(kept(e->path).c_str(), e->path.c_str());
-            else
+                // A rename between two names of one file (a writer that failed and left
+                // the old file) changes nothing: the second name goes here.
+                ::unlink(kept(e->path).c_str());
+            } else
                 ::unlink(e->path.c_str());
             e->placed = false;
         } else if (e->kept) {

@@ -279,7 +279,11 @@ TEST_F(SaveExtract, NewSetSyncedBeforeItIsInPlaceAndFoldersAfter) {
 TEST_F(SaveExtract, FailedRenamePartWayKeepsTheOldSet) {
     ASSERT_NO_FATAL_FAILURE(save_every_file());
     const QStringList every = files();
-    change_extract();
+    for (const QString& name : every) {  // old files that no save could make again
+        QFile f(data + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old " + name.toUtf8());
+    }
     struct Case {
         QString fails;       // the file whose rename fails (renamed in this order: raw, SiftLib, compnew)
         QString not_before;  // a file the old set did not have, or empty
@@ -311,6 +315,10 @@ TEST_F(SaveExtract, FailedRenamePartWayKeepsTheOldSet) {
                 EXPECT_NE(bytes, old.at(name)) << name.toStdString() << " is new";
             }
         // Back to the old set for the next case.
+        for (const QString& name : every)
+            if (!old.contains(name)) {
+                ASSERT_TRUE(QFile::remove(data + name));
+            }
         for (const auto& [name, bytes] : old) {
             QFile f(data + name);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
