@@ -33,17 +33,15 @@ QString StagedFiles::write(const QString& path, const std::vector<const std::vec
     entries_.push_back({native(path)});
     std::vector<std::string_view> views;
     for (const auto* part : parts) views.emplace_back(reinterpret_cast<const char*>(part->data()), part->size());
-    if (const int error = write_new_file(staging(entries_.back().path), views))
+    // Synced with the others in put_in_place: the disk starts on it meanwhile.
+    if (const int error = write_new_file(staging(entries_.back().path), views, Sync::started))
         return QStringLiteral("Cannot write %1: %2").arg(path, reason(error));
     return {};
 }
 
 QString StagedFiles::move(const QString& from, const QString& path) {
     entries_.push_back({native(path)});
-    if (QString e = move_file_into_place(from, staging_name(path)); !e.isEmpty()) return e;
-    if (const int error = sync_file(staging(entries_.back().path)))
-        return QStringLiteral("Cannot write %1: %2").arg(path, reason(error));
-    return {};
+    return move_file_into_place(from, staging_name(path));
 }
 
 QString StagedFiles::replaced_in_place(const QString& path) {
@@ -78,6 +76,13 @@ QString StagedFiles::keep_old(Entry& e) {
 }
 
 QString StagedFiles::put_in_place() {
+    // Every new file on the disk before any of them is in place.
+    for (Entry& e : entries_)
+        if (e.staged)
+            if (const int error = sync_file(staging(e.path))) {
+                roll_back();
+                return QStringLiteral("Cannot write %1: %2").arg(shown(e.path), reason(error));
+            }
     for (Entry& e : entries_)
         if (e.staged)
             if (QString error = keep_old(e); !error.isEmpty()) {

@@ -7,9 +7,10 @@
 
 namespace tavrin {
 
-// Each new file is made whole and synced beside its place under "<name>.part". Putting
-// them in place first keeps every old file under a second name, then renames the new
-// ones over their places and syncs the folders: when a rename fails part way, those
+// Each new file is made whole beside its place under "<name>.part". Putting them in
+// place first syncs them all (one journal commit then serves them all), keeps every
+// old file under a second name, then renames the new ones over their places and syncs
+// the folders: when a rename fails part way, those
 // already renamed get their old files back, so the set is the old one or the new one,
 // never a mix. The old files are let go only once the new set is on the disk. An
 // object that goes before its set is in place puts the old files back and removes

@@ -262,11 +262,11 @@ TEST_F(SaveExtract, NewSetSyncedBeforeItIsInPlaceAndFoldersAfter) {
     const QString sift = "SiftLib/FROG_0001HD", raw = "raw/FROG_0001HD.raw", compnew = "compnew/FROG_0001HD",
                   fp = "oldlib/FROG_0001HD";
     EXPECT_EQ(log.calls(),
-              (QStringList{"sync " + raw + ".part",
-                           // MakeKeys's output, moved to its staging name and synced there
-                           "rename " + QFileInfo(work.path()).canonicalFilePath() + "/anim.key " + sift + ".part", "sync " + sift + ".part", "sync " + compnew + ".part",
+              (QStringList{// MakeKeys's output, moved to its staging name
+                           "rename " + QFileInfo(work.path()).canonicalFilePath() + "/anim.key " + sift + ".part",
                            // the fingerprint writer puts its file in place by itself
                            "sync " + fp + ".part", "rename " + fp + ".part " + fp, "sync oldlib/",
+                           "sync " + raw + ".part", "sync " + sift + ".part", "sync " + compnew + ".part",
                            "rename " + raw + ".part " + raw, "rename " + sift + ".part " + sift,
                            "rename " + compnew + ".part " + compnew, "sync SiftLib/", "sync compnew/",
                            "sync oldlib/", "sync raw/"}));

@@ -28,7 +28,9 @@ inline std::string system_reason(int code) { return std::strerror(code); }
 
 // Whether a written file is synced to the disk before it counts as written. Files that
 // are made again when missing or unusable (caches, lists a run remakes) skip the cost.
-enum class Sync { to_disk, none };
+// `started`: the writing to the disk is started but not waited for; the caller syncs the
+// file later, together with others, so that one journal commit serves them all.
+enum class Sync { to_disk, started, none };
 
 // All `size` bytes to `fd`, however many calls that takes.
 inline int write_all(int fd, const void* data, std::size_t size) {
@@ -117,6 +119,7 @@ inline int write_new_file(const std::string& path, std::span<const std::string_v
     for (std::string_view part : parts)
         if (!error) error = write_all(fd, part.data(), part.size());
     if (!error && sync == Sync::to_disk) error = sync_file(fd);
+    if (!error && sync == Sync::started) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: no error
     // Some file systems report a full disk only when the file is closed.
     if (::close(fd) != 0 && !error) error = errno;
     if (error) ::unlink(path.c_str());
@@ -131,7 +134,7 @@ inline int put_file_in_place(const std::string& temp, const std::string& path, S
         ::unlink(temp.c_str());
         return error;
     }
-    return sync == Sync::to_disk ? sync_folder(folder_of(path)) : 0;
+    return sync == Sync::none ? 0 : sync_folder(folder_of(path));
 }
 
 // The same under "<path>.part", then renamed over `path`: a reader finds the old file
@@ -139,6 +142,7 @@ inline int put_file_in_place(const std::string& temp, const std::string& path, S
 // symbolic link the file it leads to is replaced and the link kept; an existing file
 // keeps its mode and owner.
 inline int replace_file(const std::string& path, std::span<const std::string_view> parts, Sync sync = Sync::to_disk) {
+    if (sync == Sync::started) sync = Sync::to_disk;  // nobody syncs it later
     std::string target = path;
     if (int error = follow_links(target)) return error;
     struct stat old {};
