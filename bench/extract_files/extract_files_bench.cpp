@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
 
     // The whole "Save extract" with every letter: MakeKeys's key file moved in as well.
     state->algy_letters.compsift = "S";
-    const auto [all_ms, all_unsynced_ms] = time_saves(*state, n_keys);
+    const auto [all_ms, all_unsynced_ms] = time_saves(*state, 50);
     state->algy_letters.compsift.clear();
 
     std::printf("extract files (raw, compnew, fingerprint), written: %.3f ms per extract (%.0f extracts/s)\n", files_ms,

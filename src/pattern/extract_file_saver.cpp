@@ -116,9 +116,10 @@ SaveOutcome save_extract_files(SharedState& state, const ExtractFileJob& job, Ui
         check(ui, staged.write(plan.compnew_path, encode_compnew(extract)));
     }
 
-    // The fingerprint writer puts its file in place whole and synced by itself; it goes
-    // after the others are staged, so when it fails nothing new is in place yet, and its
-    // old file is kept so that a failure after it can still bring it back.
+    // The fingerprint writer puts its file in place whole and synced by itself (its
+    // folder is synced with the others in put_in_place); it goes after the others are
+    // staged, so when it fails nothing new is in place yet, and its old file is kept so
+    // that a failure after it can still bring it back.
     if (plan.fingerprint) {
         check(ui, ensure_folder(fingerprint_folder(data)));
         check(ui, staged.replaced_in_place(fingerprint_path(data, job.cell)));

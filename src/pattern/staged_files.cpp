@@ -41,7 +41,9 @@ QString StagedFiles::write(const QString& path, const std::vector<const std::vec
 
 QString StagedFiles::move(const QString& from, const QString& path) {
     entries_.push_back({native(path)});
-    return move_file_into_place(from, staging_name(path));
+    if (QString e = move_file_into_place(from, staging_name(path)); !e.isEmpty()) return e;
+    start_writing(staging(entries_.back().path));  // synced with the others in put_in_place
+    return {};
 }
 
 QString StagedFiles::replaced_in_place(const QString& path) {

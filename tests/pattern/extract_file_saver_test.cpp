@@ -265,7 +265,7 @@ TEST_F(SaveExtract, NewSetSyncedBeforeItIsInPlaceAndFoldersAfter) {
               (QStringList{// MakeKeys's output, moved to its staging name
                            "rename " + QFileInfo(work.path()).canonicalFilePath() + "/anim.key " + sift + ".part",
                            // the fingerprint writer puts its file in place by itself
-                           "sync " + fp + ".part", "rename " + fp + ".part " + fp, "sync oldlib/",
+                           "sync " + fp + ".part", "rename " + fp + ".part " + fp,
                            "sync " + raw + ".part", "sync " + sift + ".part", "sync " + compnew + ".part",
                            "rename " + raw + ".part " + raw, "rename " + sift + ".part " + sift,
                            "rename " + compnew + ".part " + compnew, "sync SiftLib/", "sync compnew/",

@@ -28,9 +28,11 @@ inline std::string system_reason(int code) { return std::strerror(code); }
 
 // Whether a written file is synced to the disk before it counts as written. Files that
 // are made again when missing or unusable (caches, lists a run remakes) skip the cost.
-// `started`: the writing to the disk is started but not waited for; the caller syncs the
-// file later, together with others, so that one journal commit serves them all.
-enum class Sync { to_disk, started, none };
+// `file_only`: the file is synced before its rename, its folder is left to the caller,
+// which syncs it once for a set of files. `started`: the writing to the disk is started
+// but not waited for; the caller syncs the file later, together with others, so that
+// one journal commit serves them all.
+enum class Sync { to_disk, file_only, started, none };
 
 // All `size` bytes to `fd`, however many calls that takes.
 inline int write_all(int fd, const void* data, std::size_t size) {
@@ -59,6 +61,14 @@ inline int sync_file(const std::string& path) {
     const int error = sync_file(fd);
     ::close(fd);
     return error;
+}
+
+// Starts writing the file's data to the disk without waiting (see Sync::started).
+inline void start_writing(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;  // the later sync reports it
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
 }
 
 // The folder that holds `path` ("." for a bare name).
@@ -118,7 +128,7 @@ inline int write_new_file(const std::string& path, std::span<const std::string_v
     }
     for (std::string_view part : parts)
         if (!error) error = write_all(fd, part.data(), part.size());
-    if (!error && sync == Sync::to_disk) error = sync_file(fd);
+    if (!error && (sync == Sync::to_disk || sync == Sync::file_only)) error = sync_file(fd);
     if (!error && sync == Sync::started) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: no error
     // Some file systems report a full disk only when the file is closed.
     if (::close(fd) != 0 && !error) error = errno;
@@ -134,7 +144,7 @@ inline int put_file_in_place(const std::string& temp, const std::string& path, S
         ::unlink(temp.c_str());
         return error;
     }
-    return sync == Sync::none ? 0 : sync_folder(folder_of(path));
+    return sync == Sync::to_disk || sync == Sync::started ? sync_folder(folder_of(path)) : 0;
 }
 
 // The same under "<path>.part", then renamed over `path`: a reader finds the old file
