@@ -122,9 +122,10 @@ inline int write_new_file(const std::string& path, std::span<const std::string_v
     int error = 0;
     if (like) {
         // The owner first: a change of owner clears set-id bits, which the mode then
-        // restores. Only root may give a file away, so that part may be refused.
+        // restores. Only root may give a file away, so that part may be refused; a file
+        // system without modes (a Windows disk) refuses the mode, and has none to keep.
         [[maybe_unused]] const int owned = ::fchown(fd, like->st_uid, like->st_gid);
-        if (::fchmod(fd, like->st_mode & 07777) != 0) error = errno;
+        if (::fchmod(fd, like->st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP) error = errno;
     }
     for (std::string_view part : parts)
         if (!error) error = write_all(fd, part.data(), part.size());
