@@ -1,9 +1,16 @@
 // Times the files of one extract: all files but the key points (raw extract, compnew
 // extract file, fingerprint file), and the key points by the MakeKeys program on one
-// 256 by 256 extract. Run from the build's bin folder, where MakeKeys lies.
+// 256 by 256 extract. Run from the build's bin folder, where MakeKeys lies. The files go
+// to a temporary folder in FOLDER (first argument; default the system's), which should
+// lie on the disk whose syncs are to be measured.
+//
+// Every save is timed as it runs, with its files synced to the disk, and once more
+// with the syncs left out (this program stands in for fsync() and fdatasync()), which
+// is what a save cost before they were made.
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <dlfcn.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +29,13 @@ namespace {
 
 using namespace tavrin;
 using Clock = std::chrono::steady_clock;
+
+bool g_skip_syncs = false;
+
+template <class Fn>
+Fn next_definition(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
 
 class QuietPort : public UiPort {
 public:
@@ -56,9 +70,24 @@ double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std
 
 }  // namespace
 
+extern "C" int fsync(int fd) {
+    static const auto real = next_definition<int (*)(int)>("fsync");
+    return g_skip_syncs ? 0 : real(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    static const auto real = next_definition<int (*)(int)>("fdatasync");
+    return g_skip_syncs ? 0 : real(fd);
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir temp;
+    QTemporaryDir temp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/extract_files_bench-XXXXXX"
+                                : QDir::tempPath() + "/extract_files_bench-XXXXXX");
+    if (!temp.isValid()) {
+        std::fprintf(stderr, "cannot make a folder in %s\n", argc > 1 ? argv[1] : "the temporary folder");
+        return 1;
+    }
     const QString data = temp.path() + "/";
     QDir(data).mkdir("raw");
 
@@ -83,9 +112,19 @@ int main(int argc, char** argv) {
 
     const int n_files = 200;
     save_extract_files(*state, job, ui);  // warm-up
-    auto t0 = Clock::now();
-    for (int i = 0; i < n_files; ++i) save_extract_files(*state, job, ui);
-    const double files_ms = ms_since(t0) / n_files;
+    // Synced and not, in turns, so that both meet the same load of the machine.
+    const auto time_saves = [&](SharedState& s, int n) {
+        double ms[2] = {0, 0};
+        for (int i = 0; i < 2 * n; ++i) {
+            g_skip_syncs = i % 2 == 1;
+            const auto t = Clock::now();
+            save_extract_files(s, job, ui);
+            ms[i % 2] += ms_since(t);
+        }
+        g_skip_syncs = false;
+        return std::pair{ms[0] / n, ms[1] / n};
+    };
+    const auto [files_ms, files_unsynced_ms] = time_saves(*state, n_files);
 
     // Each file alone.
     const auto time_alone = [&](bool raw, bool compnew, bool fingerprint) {
@@ -94,9 +133,7 @@ int main(int argc, char** argv) {
         if (!raw) QDir(data + "raw").removeRecursively(); else QDir(data).mkdir("raw");
         if (!compnew) s.algy_letters.compnew_corr.clear();
         if (!fingerprint) s.algy_letters.pairscan.clear();
-        const auto t = Clock::now();
-        for (int i = 0; i < n_files; ++i) save_extract_files(s, job, ui);
-        const double ms = ms_since(t) / n_files;
+        const double ms = time_saves(s, n_files).first;
         s.algy_letters = letters;
         QDir(data).mkdir("raw");
         return ms;
@@ -105,7 +142,7 @@ int main(int argc, char** argv) {
     const double raw_ms = time_alone(true, false, false);
     const double fp_ms = time_alone(false, false, true);
 
-    t0 = Clock::now();
+    auto t0 = Clock::now();
     for (int i = 0; i < n_files; ++i) {
         SpotTable spots = state->spot_table;
         (void)raw_extract_bytes(state->fft_input);
@@ -139,8 +176,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < n_keys; ++i) key_count = makekeys::find_sift_keys(image).size();
     const double sift_ms = ms_since(t0) / n_keys;
 
+    // The whole "Save extract" with every letter: MakeKeys's key file moved in as well.
+    state->algy_letters.compsift = "S";
+    const auto [all_ms, all_unsynced_ms] = time_saves(*state, 50);
+    state->algy_letters.compsift.clear();
+
     std::printf("extract files (raw, compnew, fingerprint), written: %.3f ms per extract (%.0f extracts/s)\n", files_ms,
                 1000 / files_ms);
+    std::printf("  the same without syncing to the disk:            %.3f ms (syncs cost %.3f ms)\n",
+                files_unsynced_ms, files_ms - files_unsynced_ms);
     std::printf("  of which building the bytes in memory:           %.3f ms\n", build_ms);
     std::printf("  raw extract file alone:                          %.3f ms\n", raw_ms);
     std::printf("  compnew extract file alone:                      %.3f ms\n", compnew_ms);
@@ -149,5 +193,8 @@ int main(int argc, char** argv) {
     std::printf("MakeKeys program on one 256x256 extract:            %.2f ms per extract (%zu key points)\n", keys_ms,
                 key_count);
     std::printf("  of which SIFT in process:                         %.2f ms\n", sift_ms);
+    std::printf("Save extract with every letter (MakeKeys included): %.2f ms per extract\n", all_ms);
+    std::printf("  the same without syncing to the disk:            %.2f ms (syncs cost %.2f ms)\n", all_unsynced_ms,
+                all_ms - all_unsynced_ms);
     return 0;
 }

@@ -54,7 +54,9 @@ void write_key_file(std::ostream& out, const std::vector<SiftKey>& keys) {
 bool save_key_file(const std::string& path, const std::vector<SiftKey>& keys, std::string& error) {
     std::ostringstream text;
     write_key_file(text, keys);
-    if (const int code = replace_file(path, text.view())) {
+    // Not synced: the program that asked for the key points moves this file into its
+    // place and syncs it there, once.
+    if (const int code = replace_file(path, text.view(), Sync::none)) {
         error = "cannot write " + path + ": " + system_reason(code);
         return false;
     }

@@ -16,11 +16,13 @@ std::string name_from_buffer(const Byte* buffer) {
     return std::string(p, strnlen(p, kNameBytes));
 }
 
-// Written beside the target and renamed over it, so a reader never meets half a file.
-// On failure errno holds the system's reason, which the caller can put in its message.
+// Written beside the target, synced and renamed over it, so a reader never meets half
+// a file, also after a power cut. The caller syncs the folder, once for all the files
+// of its extract. On failure errno holds the system's reason, which the caller can put
+// in its message.
 bool write_whole_file(const std::string& path, const std::vector<Byte>& bytes) {
-    const int error =
-        replace_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const int error = replace_file(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), Sync::file_only);
     errno = error;
     return error == 0;
 }

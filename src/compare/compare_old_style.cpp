@@ -170,7 +170,10 @@ QString write_list_file(const QString& path, const std::vector<QString>& names) 
         text += n.toUtf8();
         text += "\r\n";
     }
-    const int error = replace_file(QFile::encodeName(path).toStdString(), std::string_view(text.constData(), size_t(text.size())));
+    // A list serves the one run of pairscanx that follows and is made again by every
+    // press: it needs no sync.
+    const int error = replace_file(QFile::encodeName(path).toStdString(),
+                                   std::string_view(text.constData(), size_t(text.size())), Sync::none);
     return error ? QString::fromLocal8Bit(system_reason(error).c_str()) : QString();
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 #include "outside/rankmill/key_list_bytes.h"
+#include "shared/helpers/write_all.h"
 
 namespace tavrin {
 
@@ -92,13 +93,11 @@ void write_copy(const QString& copy, const Source& source, const rankmill::KeyLi
     static std::atomic<unsigned> serial{0};
     const QString temporary =
         copy + QStringLiteral(".%1.%2.tmp").arg(qint64(::getpid())).arg(serial.fetch_add(1));
-    QFile f(temporary);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    const bool written = f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-    f.close();
-    if (!written || f.error() != QFileDevice::NoError || ::rename(QFile::encodeName(temporary).constData(),
-                                                                  QFile::encodeName(copy).constData()) != 0)
-        QFile::remove(temporary);
+    // A copy that is missing or damaged is made again from the key file: not synced.
+    const std::string_view view(bytes);
+    if (write_new_file(QFile::encodeName(temporary).toStdString(), std::span(&view, 1), Sync::none) == 0)
+        put_file_in_place(QFile::encodeName(temporary).toStdString(), QFile::encodeName(copy).toStdString(),
+                          Sync::none);
 }
 
 }  // namespace

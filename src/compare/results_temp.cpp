@@ -9,12 +9,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include "shared/helpers/write_all.h"
 
 namespace tavrin {
 
 namespace {
 
-QString system_reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 }  // namespace
 
@@ -37,15 +38,16 @@ void remove_results_leftovers(const QString& folder, const QStringList& results_
 }
 
 QString put_results_in_place(const QString& temp_path, const QString& results_path) {
-    const QByteArray temp = QFile::encodeName(temp_path);
-    const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? QString() : QStringLiteral("%1: %2").arg(temp_path, system_reason(errno));
-    const int synced = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (synced != 0) return QStringLiteral("%1: %2").arg(temp_path, system_reason(err));
-    if (std::rename(temp.constData(), QFile::encodeName(results_path).constData()) != 0)
-        return QStringLiteral("%1: %2").arg(results_path, system_reason(errno));
+    // The file is synced before the rename and its folder after: the file the intake
+    // reads is whole also after a power cut. The writers (this program's and pairscanx's)
+    // only append; this one sync covers what all of them wrote.
+    const std::string temp = QFile::encodeName(temp_path).toStdString();
+    if (const int error = sync_file(temp))
+        return error == ENOENT ? QString() : QStringLiteral("%1: %2").arg(temp_path, reason(error));
+    if (::rename(temp.c_str(), QFile::encodeName(results_path).constData()) != 0)
+        return QStringLiteral("%1: %2").arg(results_path, reason(errno));
+    if (const int error = sync_folder(folder_of(temp)))
+        return QStringLiteral("%1: %2").arg(results_path, reason(error));
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include "extract_bytes.h"
 #include "extract_paths.h"
 #include "file_io.h"
+#include "staged_files.h"
 #include "fingerprint_request.h"
 #include "outside/printkeep/fingerprint_format.h"
 #include "shared/shared_state.h"
@@ -88,9 +89,12 @@ SaveOutcome save_extract_files(SharedState& state, const ExtractFileJob& job, Ui
     const QString& data = state.folders.data_folder;
     const Settings& s = state.settings;
 
-    // Every new file is made whole beside its place first and only then put in place,
-    // so a save that fails on the way (a full disk, a failed generator) leaves the
-    // cell's earlier files as they were, none of them missing or mixed with new ones.
+    // Every new file is made whole and synced beside its place first and only then put
+    // in place, so a save that fails on the way (a full disk, a failed generator, a
+    // failed rename) leaves the cell's earlier files as they were, none of them missing
+    // or mixed with new ones. The caller marks the cell pending only after this returns,
+    // when the whole set is on the disk: a power cut never leaves a pending cell with
+    // empty files.
     StagedFiles staged;
     if (plan.raw) check(ui, staged.write(raw_extract_path(data, job.cell), raw_extract_bytes(state.fft_input)));
 
@@ -112,10 +116,13 @@ SaveOutcome save_extract_files(SharedState& state, const ExtractFileJob& job, Ui
         check(ui, staged.write(plan.compnew_path, encode_compnew(extract)));
     }
 
-    // The fingerprint writer puts its file in place whole by itself; it goes last, so
-    // when it fails nothing new is in place yet.
+    // The fingerprint writer puts its file in place whole and synced by itself (its
+    // folder is synced with the others in put_in_place); it goes after the others are
+    // staged, so when it fails nothing new is in place yet, and its old file is kept so
+    // that a failure after it can still bring it back.
     if (plan.fingerprint) {
         check(ui, ensure_folder(fingerprint_folder(data)));
+        check(ui, staged.replaced_in_place(fingerprint_path(data, job.cell)));
         errno = 0;
         const Long result = request_fingerprint(
             *plan.fp_cell, *plan.fp_path,

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "shared/helpers/write_all.h"
@@ -27,50 +26,17 @@ std::vector<std::string_view> views(const std::vector<const std::vector<Byte>*>&
 
 }  // namespace
 
-QString write_file_atomically(const QString& path, const std::vector<const std::vector<Byte>*>& parts) {
+QString write_file_atomically(const QString& path, const std::vector<const std::vector<Byte>*>& parts, Sync sync) {
     // A temporary name beside the target and a rename over it: readers see the old
-    // file or the whole new one. No sync to disk, which would cost more than the
-    // writing itself; the files can be made again from the extract.
-    if (const int error = replace_file(QFile::encodeName(path).toStdString(), views(parts)))
+    // file or the whole new one.
+    if (const int error = replace_file(QFile::encodeName(path).toStdString(), views(parts), sync))
         return cannot_write(path, error);
-    return {};
-}
-
-StagedFiles::~StagedFiles() {
-    for (const QString& path : staged_) QFile::remove(staging_name(path));
-}
-
-QString StagedFiles::staging_name(const QString& path) { return path + QStringLiteral(".part"); }
-
-QString StagedFiles::write(const QString& path, const std::vector<const std::vector<Byte>*>& parts) {
-    staged_.push_back(path);
-    if (const int error = write_new_file(QFile::encodeName(staging_name(path)).toStdString(), views(parts)))
-        return cannot_write(path, error);
-    return {};
-}
-
-QString StagedFiles::move(const QString& from, const QString& path) {
-    staged_.push_back(path);
-    return move_file_into_place(from, staging_name(path));
-}
-
-QString StagedFiles::put_in_place() {
-    while (!staged_.empty()) {
-        const QString path = staged_.front();
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(staging_name(path)).toStdString(),
-                                QFile::encodeName(path).toStdString(), ec);
-        if (ec) return QStringLiteral("Cannot put %1 in place: %2").arg(path, QString::fromStdString(ec.message()));
-        staged_.erase(staged_.begin());
-    }
     return {};
 }
 
 QString move_file_into_place(const QString& from, const QString& to) {
-    std::error_code ec;
-    const std::filesystem::path src(QFile::encodeName(from).toStdString()), dst(QFile::encodeName(to).toStdString());
-    std::filesystem::rename(src, dst, ec);  // replaces `to` in one step on one file system
-    if (!ec) return {};
+    // Replaces `to` in one step on one file system.
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return {};
     std::vector<Byte> bytes;
     QString error;
     if (!read_file_bytes(from, bytes, error)) return error;

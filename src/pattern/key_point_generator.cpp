@@ -35,7 +35,9 @@ QString make_key_points(const KeyPointJob& job, const std::vector<Byte>& pgm, Ui
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable())
         return QStringLiteral("The key-point generator %1 is missing or cannot be run.").arg(program);
-    if (QString e = write_file_atomically(work_file(job.work_folder, kKeyPointInputName), pgm); !e.isEmpty()) return e;
+    // The generator's input is read at once and made again by every save: not synced.
+    if (QString e = write_file_atomically(work_file(job.work_folder, kKeyPointInputName), pgm, Sync::none); !e.isEmpty())
+        return e;
 
     const RunOutcome run = run_and_wait(ui, program, {kKeyPointInputName, kKeyPointOutputName},
                                         job.work_folder.isEmpty() ? QDir::currentPath() : job.work_folder);

@@ -16,6 +16,7 @@
 #include "pattern/spot_dilation.h"
 #include "shared/shared_state.h"
 #include "support/disk_space/disk_space_limit.h"
+#include "support/file_calls/file_call_log.h"
 #include "support/scripted_ui_port.h"
 
 namespace {
@@ -65,7 +66,42 @@ protected:
         return out;
     }
 
-    QTemporaryDir temp;
+    // A first save of every file of the cell (raw, key points, compnew, fingerprint).
+    void save_every_file() {
+        ASSERT_TRUE(QDir(data).mkdir("raw"));
+        {
+            QFile make_keys(tools.path() + "/MakeKeys");  // writes its output file, anim.key, from its input
+            ASSERT_TRUE(make_keys.open(QIODevice::WriteOnly));
+            make_keys.write("#!/bin/sh\n{ printf '0 128\\r\\n'; cksum < \"$1\"; } > \"$2\"\n");
+            make_keys.close();
+            make_keys.setPermissions(make_keys.permissions() | QFileDevice::ExeOwner);
+        }
+        job.key_points = {tools.path(), work.path()};
+        state->algy_letters.compsift = "S";
+        ASSERT_EQ(save_extract_files(*state, job, ui), SaveOutcome::Saved);
+        ASSERT_EQ(files(), (QStringList{"SiftLib/FROG_0001HD", "compnew/FROG_0001HD", "oldlib/FROG_0001HD",
+                                        "raw/FROG_0001HD.raw"}));
+    }
+
+    // Another extract: every file of the next save differs from the last.
+    void change_extract() {
+        for (int r = 1; r <= 256; ++r)
+            for (int c = 1; c <= 256; ++c) {
+                state->fft_input(r, c) = 255 - state->fft_input(r, c);
+                state->response_map(r, c) = 254 - state->response_map(r, c);
+            }
+    }
+
+    std::map<QString, QByteArray> contents(const QStringList& names) const {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : names) {
+            QFile f(data + name);
+            out[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+        }
+        return out;
+    }
+
+    QTemporaryDir temp, tools, work;
     QString data;
     std::unique_ptr<SharedState> state;
     DilationImages dilation;
@@ -190,38 +226,19 @@ TEST_F(SaveExtract, FullDiskIsNamedWithTheFile) {
 // A save that fails part-way (here a disk with room for part of one of the new files)
 // leaves the cell's earlier files whole: none deleted, none replaced, nothing left over.
 TEST_F(SaveExtract, FailedSaveKeepsTheOldFiles) {
-    ASSERT_TRUE(QDir(data).mkdir("raw"));
-    QTemporaryDir tools, work;
-    {
-        QFile make_keys(tools.path() + "/MakeKeys");  // writes its output file, anim.key
-        ASSERT_TRUE(make_keys.open(QIODevice::WriteOnly));
-        make_keys.write("#!/bin/sh\nprintf '0 128\\r\\n' > \"$2\"\n");
-        make_keys.close();
-        make_keys.setPermissions(make_keys.permissions() | QFileDevice::ExeOwner);
-    }
-    job.key_points = {tools.path(), work.path()};
-    state->algy_letters.compsift = "S";
-    ASSERT_EQ(save_extract_files(*state, job, ui), SaveOutcome::Saved);
+    ASSERT_NO_FATAL_FAILURE(save_every_file());
     const QStringList names = files();
-    ASSERT_EQ(names, (QStringList{"SiftLib/FROG_0001HD", "compnew/FROG_0001HD", "oldlib/FROG_0001HD",
-                                  "raw/FROG_0001HD.raw"}));
-    std::map<QString, QByteArray> old;
-    for (const QString& name : names) {
-        QFile f(data + name);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        old[name] = f.readAll();
-    }
-    for (int r = 1; r <= 256; ++r)
-        for (int c = 1; c <= 256; ++c) state->fft_input(r, c) = 255 - state->fft_input(r, c);
+    const std::map<QString, QByteArray> old = contents(names);
+    change_extract();
 
     // Room for all new files written before the one named, and half of that one.
     struct Case {
         QString fails;
         qint64 room;
     };
-    const qint64 raw = old["raw/FROG_0001HD.raw"].size(), compnew = old["compnew/FROG_0001HD"].size();
+    const qint64 raw = old.at("raw/FROG_0001HD.raw").size(), compnew = old.at("compnew/FROG_0001HD").size();
     for (const Case& c : {Case{"raw/FROG_0001HD.raw", raw / 2}, Case{"compnew/FROG_0001HD", raw + compnew / 2},
-                          Case{"oldlib/FROG_0001HD", raw + compnew + old["oldlib/FROG_0001HD"].size() / 2}}) {
+                          Case{"oldlib/FROG_0001HD", raw + compnew + old.at("oldlib/FROG_0001HD").size() / 2}}) {
         tavrin::testing::ScriptedUiPort full_ui;
         {
             tavrin::testing::DiskSpaceLimit limit(data, c.room);
@@ -231,11 +248,81 @@ TEST_F(SaveExtract, FailedSaveKeepsTheOldFiles) {
         const QString text = full_ui.boxes[0].text;
         EXPECT_TRUE(text.contains(data + c.fails) && text.contains("No space left on device")) << text.toStdString();
         EXPECT_EQ(files(), names) << c.fails.toStdString();
+        EXPECT_TRUE(contents(names) == old) << c.fails.toStdString() << ": the old files changed";
+    }
+}
+
+// The new set goes to the disk before any of it is in place, and the folders after
+// the last rename; only then does the caller mark the cell pending.
+TEST_F(SaveExtract, NewSetSyncedBeforeItIsInPlaceAndFoldersAfter) {
+    ASSERT_NO_FATAL_FAILURE(save_every_file());
+    change_extract();
+    tavrin::testing::FileCallLog log(data);
+    ASSERT_EQ(save_extract_files(*state, job, ui), SaveOutcome::Saved);
+    const QString sift = "SiftLib/FROG_0001HD", raw = "raw/FROG_0001HD.raw", compnew = "compnew/FROG_0001HD",
+                  fp = "oldlib/FROG_0001HD";
+    EXPECT_EQ(log.calls(),
+              (QStringList{// MakeKeys's output, moved to its staging name
+                           "rename " + QFileInfo(work.path()).canonicalFilePath() + "/anim.key " + sift + ".part",
+                           // the fingerprint writer puts its file in place by itself
+                           "sync " + fp + ".part", "rename " + fp + ".part " + fp,
+                           "sync " + raw + ".part", "sync " + sift + ".part", "sync " + compnew + ".part",
+                           "rename " + raw + ".part " + raw, "rename " + sift + ".part " + sift,
+                           "rename " + compnew + ".part " + compnew, "sync SiftLib/", "sync compnew/",
+                           "sync oldlib/", "sync raw/"}));
+    EXPECT_EQ(files(), (QStringList{sift, compnew, fp, raw})) << "the old files kept meanwhile are gone";
+}
+
+// A rename that fails part way through putting the set in place brings back the old
+// files of those already renamed (the fingerprint writer's own included): the cell
+// keeps its whole old set, byte for byte, and nothing is left over.
+TEST_F(SaveExtract, FailedRenamePartWayKeepsTheOldSet) {
+    ASSERT_NO_FATAL_FAILURE(save_every_file());
+    const QStringList every = files();
+    for (const QString& name : every) {  // old files that no save could make again
+        QFile f(data + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old " + name.toUtf8());
+    }
+    struct Case {
+        QString fails;       // the file whose rename fails (renamed in this order: raw, SiftLib, compnew)
+        QString not_before;  // a file the old set did not have, or empty
+    };
+    for (const Case& c : {Case{"raw/FROG_0001HD.raw", {}}, Case{"SiftLib/FROG_0001HD", {}},
+                          Case{"compnew/FROG_0001HD", {}}, Case{"compnew/FROG_0001HD", "oldlib/FROG_0001HD"},
+                          Case{"compnew/FROG_0001HD", "raw/FROG_0001HD.raw"}}) {
+        if (!c.not_before.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(data + c.not_before));
+        }
+        const QStringList names = files();
+        const std::map<QString, QByteArray> old = contents(names);
+        tavrin::testing::ScriptedUiPort failing_ui;
+        {
+            tavrin::testing::FileCallLog log(data);
+            log.fail_renames_of(c.fails + ".part", EIO);
+            EXPECT_THROW(save_extract_files(*state, job, failing_ui), ProgramEnded) << c.fails.toStdString();
+        }
+        ASSERT_EQ(failing_ui.boxes.size(), 1u);
+        const QString text = failing_ui.boxes[0].text;
+        EXPECT_TRUE(text.contains(data + c.fails) && text.contains("Input/output error")) << text.toStdString();
+        EXPECT_EQ(files(), names) << c.fails.toStdString() << ": nothing new, missing or left over";
+        EXPECT_TRUE(contents(names) == old) << c.fails.toStdString() << ": the old files changed";
+        // The next save puts the whole new set in place.
+        ASSERT_EQ(save_extract_files(*state, job, ui), SaveOutcome::Saved);
+        EXPECT_EQ(files(), every);
+        for (const auto& [name, bytes] : contents(every))
+            if (old.contains(name)) {
+                EXPECT_NE(bytes, old.at(name)) << name.toStdString() << " is new";
+            }
+        // Back to the old set for the next case.
+        for (const QString& name : every)
+            if (!old.contains(name)) {
+                ASSERT_TRUE(QFile::remove(data + name));
+            }
         for (const auto& [name, bytes] : old) {
             QFile f(data + name);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(f.readAll() == bytes) << name.toStdString() << " changed when " << c.fails.toStdString()
-                                              << " failed";
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
         }
     }
 }

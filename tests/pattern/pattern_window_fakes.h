@@ -43,7 +43,11 @@ struct FakeRecord : ExtractRecord {
     QString cell() const override { return cell_name; }
     QString id() const override { return animal; }
     std::optional<QString> next_id() const override { return next; }
-    void store_automatch(const QString& code) override { stored.push_back(code); }
+    std::function<void(const QString&)> on_store;
+    void store_automatch(const QString& code) override {
+        stored.push_back(code);
+        if (on_store) on_store(code);
+    }
 };
 
 // Fills the table with fixed spots, as the real stage rebuilds it for every depth.

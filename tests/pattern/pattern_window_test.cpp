@@ -18,6 +18,7 @@
 #include "pattern/window_logic/program_spot_stage.h"
 #include "shared/shared_state.h"
 #include "support/qt_test_app.h"
+#include "support/file_calls/file_call_log.h"
 #include "support/scripted_ui_port.h"
 
 namespace tavrin {
@@ -54,6 +55,19 @@ TEST_F(PatternWindowTest, WithoutCompnewLettersTheExtractIsSavedAtOnce) {
     EXPECT_FALSE(view.is_visible("cmdSaveExtract"));
     EXPECT_TRUE(QFile::exists(temp.path() + "/raw/FROG_0001HD.raw"));
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The cell becomes pending only once its files are on the disk: a power cut never
+// leaves a pending cell whose files are empty.
+TEST_F(PatternWindowTest, ThePictureIsPendingOnlyOnceItsFilesAreOnTheDisk) {
+    ASSERT_TRUE(QDir(temp.path()).mkdir("raw"));
+    state->settings.cell_type = "dorsal";
+    testing::FileCallLog log(temp.path());
+    record.on_store = [&](const QString& code) { log.note("AutoMatch " + code); };
+    window().show_extract();
+    EXPECT_EQ(log.calls(), (QStringList{"sync raw/FROG_0001HD.raw.part",
+                                        "rename raw/FROG_0001HD.raw.part raw/FROG_0001HD.raw", "sync raw/",
+                                        "AutoMatch P"}));
 }
 
 TEST_F(PatternWindowTest, ZeroSpotsToShowSavesAtOnceEvenWithLetters) {

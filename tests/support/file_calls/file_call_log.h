@@ -1,0 +1,32 @@
+#pragma once
+// What a test's own process does to the files of one folder, in order: which files and
+// folders it syncs and what it renames. While a FileCallLog lives, every fsync(),
+// fdatasync() and rename() on a path under its folder is recorded as
+//   "sync <name>" (a folder: "sync <name>/", the folder itself "sync ./") and
+//   "rename <from> <to>",
+// names relative to the folder (a file elsewhere by its whole path). A power cut
+// cannot be staged in a test; the order of these calls is what decides what it would
+// leave. It can also make the renames of
+// one file fail, as a full or failing disk would. It works by standing in for those
+// calls in the test program, like DiskSpaceLimit.
+#include <QString>
+#include <QStringList>
+#include <cerrno>
+
+namespace tavrin::testing {
+
+class FileCallLog {
+public:
+    explicit FileCallLog(const QString& folder);
+    ~FileCallLog();
+    FileCallLog(const FileCallLog&) = delete;
+    FileCallLog& operator=(const FileCallLog&) = delete;
+
+    // Every rename of the file `from` (under the folder) fails with `error`.
+    void fail_renames_of(const QString& from, int error = EIO);
+    // The test's own mark between the calls, e.g. when the database is written.
+    void note(const QString& text);
+    QStringList calls() const;
+};
+
+}  // namespace tavrin::testing
