@@ -153,7 +153,9 @@ TEST(PressClaim, ARefusedPressSaysWhyOverAnEmptyBar) {
         h.state.algy_letters.legcode.clear();
         const QString folder = h.options.work_folder;
         std::unique_ptr<HeldLock> other;
-        if (c.lock_file_is_folder) ASSERT_TRUE(QDir(folder).mkdir("BackM.lock"));
+        if (c.lock_file_is_folder) {
+            ASSERT_TRUE(QDir(folder).mkdir("BackM.lock"));
+        }
         if (c.holder) {
             other = std::make_unique<HeldLock>(folder + "BackM.lock", c.holder);
             ASSERT_TRUE(other->locked());
