@@ -8,9 +8,10 @@ plans), and the program's CPU time (user + system) at that moment.
 The map is seen as it happens: xev, started before the program, reports the
 top-level windows created and mapped on the server, and the first mapping of a window
 larger than 1 by 1 pixel (the main window; Qt's small helper windows stay unmapped)
-ends the wait. PROJECT_DB is a project database (tavrin-sample makes one); its folder
-is the data folder. The folders file and the kept plans go to a fresh configuration
-folder, so nothing of the user's own is read or changed.
+whose _NET_WM_PID names the program just started ends the wait. PROJECT_DB is a
+project database (tavrin-sample makes one); its folder is the data folder. The
+folders file and the kept plans go to a fresh configuration folder, so nothing of the
+user's own is read or changed.
 """
 import os
 import re
@@ -31,6 +32,13 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def window_pid(window):
+    """The process that made the window, as Qt records it (_NET_WM_PID)."""
+    out = subprocess.run(["xprop", "-id", window, "_NET_WM_PID"], capture_output=True, text=True).stdout
+    m = re.search(r"= (\d+)", out)
+    return int(m[1]) if m else None
+
+
 def one_start(tavrin, env):
     xev = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
                            stdout=subprocess.PIPE, text=True, bufsize=1)
@@ -46,9 +54,10 @@ def one_start(tavrin, env):
             if int(m[2]) > 1 and int(m[3]) > 1:
                 large.add(m[1])
         elif event == "MapNotify" and (m := MAPPED.search(line)) and m[1] in large:
-            break
-    wall = time.monotonic() - t0
-    cpu = cpu_seconds(program.pid)
+            wall = time.monotonic() - t0
+            cpu = cpu_seconds(program.pid)
+            if window_pid(m[1]) == program.pid:
+                break
     program.send_signal(signal.SIGTERM)
     program.wait()
     xev.kill()
