@@ -186,8 +186,7 @@ DriverTime time_driver(Project& p, PatternKind kind, const QString& which, int t
     ProjectQueries queries(p.db);
     queries.prepare_queries({});
     // The cell lookup, as every Start press fills it.
-    for (const CellIdRow& r : queries.cells_by_no())
-        if (r.cell_no > 0 && size_t(r.cell_no) < state.cell_lookup.size()) state.cell_lookup[size_t(r.cell_no)] = {r.id, r.cell};
+    for (const CellIdRow& r : queries.cells_by_no()) state.set_cell_lookup(r.cell_no, r.id, r.cell);
     CompareRun run(state, ui, progress, p.db, queries, options);
     QElapsedTimer t;
     t.start();

@@ -11,8 +11,6 @@ namespace tavrin {
 struct Settings;
 
 struct PatternWorkspace {
-    PatternWorkspace() { bank.reserve_storage(); }  // the bank's 25 MB, once, like the plans
-
     FourierTransform fft;
     WaveletBank bank;
     RealSpectrum extract_spectrum;

@@ -6,6 +6,7 @@
 #include <complex>
 #include <vector>
 #include "shared/grid.h"
+#include "shared/zeroed_allocator.h"
 
 namespace tavrin {
 
@@ -22,7 +23,7 @@ class RealSpectrum {
 public:
     static constexpr int kHalfCols = kGridSize / 2 + 1;
 
-    RealSpectrum() : cells_(size_t(kGridSize) * kHalfCols) {}
+    RealSpectrum() : cells_(size_t(kGridSize) * kHalfCols) {}  // zeros, not written until used
 
     // Element (i, j) of the full layout, 1 <= i, j <= 256.
     std::complex<double> at(int i, int j) const {
@@ -38,7 +39,7 @@ public:
     size_t size() const { return cells_.size(); }
 
 private:
-    std::vector<std::complex<double>> cells_;
+    std::vector<std::complex<double>, ZeroedAllocator<std::complex<double>>> cells_;
 };
 
 }  // namespace tavrin

@@ -50,13 +50,13 @@ std::vector<int> counted_walk(int from, int to, int step, const char* what, int 
     return values;
 }
 
-void WaveletBank::reserve_storage() {
-    if (slots_.size() < size_t(kMaxWaveletSlots)) slots_.resize(size_t(kMaxWaveletSlots));
-}
-
 void WaveletBank::add(FourierTransform& fft, const Grid<float>& kernel, int radius, bool has_angle, int theta_deg) {
     if (count_ >= kMaxWaveletSlots) too_many();
-    if (size_t(count_) == slots_.size()) slots_.emplace_back();
+    if (size_t(count_) == slots_.size()) {
+        // Room for every slot at once, so that no growth moves the filled ones.
+        slots_.reserve(size_t(kMaxWaveletSlots));
+        slots_.emplace_back();
+    }
     WaveletSlot& s = slots_[size_t(count_)];
     s.radius = radius;
     s.has_angle = has_angle;

@@ -47,15 +47,12 @@ public:
     const WaveletSlot& slot(int k) const { return entries()[size_t(k - 1)]; }  // k from 1
     std::span<const WaveletSlot> entries() const { return {slots_.data(), size_t(count_)}; }
 
-    // Allocates (and touches) the storage of all 48 slots now, so that no later build
-    // pays for fresh memory.
-    void reserve_storage();
-
-    // Empties the bank; the storage of its slots is kept for the next build (a fresh
-    // 25 MB bank costs more in first-touch page faults than in transforms).
+    // Empties the bank; the storage of its slots is kept for the next build (fresh
+    // slot storage costs more in first-touch page faults than in transforms).
     void clear() { count_ = 0; }
-    // Transforms one filter kernel into the next slot. Throws FilterBankError when the
-    // bank already holds 48 slots.
+    // Transforms one filter kernel into the next slot, whose storage is made the first
+    // time a build reaches it: a program that never extracts never pays for the bank.
+    // Throws FilterBankError when the bank already holds 48 slots.
     void add(FourierTransform& fft, const Grid<float>& kernel, int radius, bool has_angle, int theta_deg);
 
 private:

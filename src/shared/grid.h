@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <vector>
+#include "zeroed_allocator.h"
 
 namespace tavrin {
 
@@ -13,7 +15,9 @@ template <class T>
 class Grid {
 public:
     Grid() = default;
-    Grid(int rows, int cols, T init = T{}) : rows_(rows), cols_(cols), cells_(std::size_t(rows) * std::size_t(cols), init) {}
+    // A grid of zeros is not written when made: its pages are touched when first used.
+    Grid(int rows, int cols, T init = T{})
+        : rows_(rows), cols_(cols), cells_(make_cells(std::size_t(rows) * std::size_t(cols), init)) {}
 
     int rows() const { return rows_; }
     int cols() const { return cols_; }
@@ -42,9 +46,16 @@ public:
     bool operator==(const Grid&) const = default;
 
 private:
+    using Cells = std::vector<T, ZeroedAllocator<T>>;
+    static Cells make_cells(std::size_t n, const T& init) {
+        const T zero{};
+        if (kZeroIsAllZeroBytes<T> && std::memcmp(&init, &zero, sizeof(T)) == 0) return Cells(n);
+        return Cells(n, init);
+    }
+
     int rows_ = 0;
     int cols_ = 0;
-    std::vector<T> cells_;
+    Cells cells_;
 };
 
 // The extract and every grid derived from it are 256 by 256.

@@ -88,12 +88,24 @@ struct SharedState {
     AlgyLetters algy_letters;
     std::array<QString, 3> side_letters{"L", "R", "M"};
 
-    // cell_lookup[cell_no] = {animal ID, cell name}; index 0 unused.
+    // cell_lookup[cell_no] = {animal ID, cell name}; index 0 unused. Empty until a
+    // set-up press fills it, then as long as the highest cell number filled needs
+    // (at most kCellLookupSize + 1): rows past its end read as empty, so readers
+    // check the size first.
     struct CellLookupRow {
         QString id;
         QString cell;
     };
-    std::vector<CellLookupRow> cell_lookup = std::vector<CellLookupRow>(kCellLookupSize + 1);
+    std::vector<CellLookupRow> cell_lookup;
+    // Puts one row into cell_lookup, growing it as far as the number needs (rows
+    // between keep what they held). False, and nothing kept, for a number outside
+    // 1..kCellLookupSize.
+    bool set_cell_lookup(int cell_no, const QString& id, const QString& cell) {
+        if (cell_no < 1 || cell_no > kCellLookupSize) return false;
+        if (size_t(cell_no) >= cell_lookup.size()) cell_lookup.resize(size_t(cell_no) + 1);
+        cell_lookup[size_t(cell_no)] = {id, cell};
+        return true;
+    }
 
     bool in_test_run = false;
     QString match_word;

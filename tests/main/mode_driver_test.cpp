@@ -279,6 +279,15 @@ TEST(ModeDriver, SetupFillsLookupLettersAndHidesSetupControls) {
     EXPECT_FALSE(r->c.is_visible("chkStan") || r->c.is_visible("optTest"));
     ASSERT_EQ(r->ui.boxes.size(), 1u);  // the cell_no outside the lookup is reported
     EXPECT_TRUE(r->ui.boxes[0].text.contains("cell_no"));
+
+    // A second set-up press fills what the database lists now; rows it does not list
+    // keep what the first press put there.
+    r->db.cells = {{2, "id9", "C03FL"}, {5, "id5", "E05FL"}};
+    EXPECT_TRUE(r->press());
+    EXPECT_EQ(r->state.cell_lookup[1].id, "id7");
+    EXPECT_EQ(r->state.cell_lookup[2].cell, "C03FL");
+    EXPECT_EQ(r->state.cell_lookup[3].id, "id8");
+    EXPECT_EQ(r->state.cell_lookup[5].id, "id5");
 }
 
 TEST(ModeDriver, StartPressHandsOverToAStepPressWithItsOwnPreamble) {

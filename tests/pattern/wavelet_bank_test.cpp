@@ -1,6 +1,7 @@
 #include "pattern/wavelet_bank.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "pattern_test_support.h"
 
@@ -111,6 +112,25 @@ TEST(FilterBank, UnusableSettingsGiveAClearErrorAndKeepTheBank) {
     EXPECT_NO_THROW(calc_dot_wavelet(test_fft(), bank, 1, 48, 1));
     EXPECT_EQ(bank.size(), 48);
     EXPECT_THROW(bank.add(test_fft(), dot_kernel(3), 3, false, 0), FilterBankError);
+}
+
+TEST(FilterBank, RebuildsIntoKeptSlotsGiveWhatAFreshBankGives) {
+    // Slot storage is made as builds first reach it and kept through smaller builds.
+    WaveletBank bank;
+    calc_dot_wavelet(test_fft(), bank, 4, 8, 2);
+    calc_stripe_wavelet(test_fft(), bank, 5, 5, 1, 0, 90, 90, 0.5, 3);
+    ASSERT_EQ(bank.size(), 2);
+    calc_dot_wavelet(test_fft(), bank, 3, 9, 1);
+    WaveletBank fresh;
+    calc_dot_wavelet(test_fft(), fresh, 3, 9, 1);
+    ASSERT_EQ(bank.size(), 7);
+    for (int k = 1; k <= 7; ++k) {
+        EXPECT_EQ(bank.slot(k).radius, fresh.slot(k).radius) << k;
+        EXPECT_FALSE(bank.slot(k).has_angle) << k;
+        EXPECT_TRUE(std::equal(bank.slot(k).spectrum.data(), bank.slot(k).spectrum.data() + bank.slot(k).spectrum.size(),
+                               fresh.slot(k).spectrum.data()))
+            << k;
+    }
 }
 
 }  // namespace

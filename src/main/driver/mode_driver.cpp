@@ -169,13 +169,8 @@ void ModeDriver::refill_compids() {
 
 void ModeDriver::fill_cell_lookup() {
     int outside = 0;
-    for (const CellLookupEntry& e : db_.cells_by_no()) {
-        if (e.cell_no < 1 || e.cell_no > SharedState::kCellLookupSize) {
-            ++outside;
-            continue;
-        }
-        state_.cell_lookup[size_t(e.cell_no)] = {e.id, e.cell};
-    }
+    for (const CellLookupEntry& e : db_.cells_by_no())
+        if (!state_.set_cell_lookup(e.cell_no, e.id, e.cell)) ++outside;
     if (outside > 0) {
         ui_.message(QStringLiteral("%1 cells have a cell_no outside 1 to %2; their scores cannot be matched to "
                                    "animals and are left out.")

@@ -26,7 +26,7 @@ TEST(TestRunWithLegCodesTest, SubjectsFindTheirOwnAnimalFirst) {
               "('IMG004_LC', 'xy98'), ('IMG005_LC', 'xy98'), ('IMG003_LC', 'kk55'), "
               "('IMG009_LC', 'ab12'), ('IMG009_LC', 'xy98')");
     h.fx.exec("INSERT INTO stats VALUES ('LegCode', 'h', 3.5, 0.5, 1, 0.8, 0.1)");
-    for (const CellIdRow& r : h.queries.cells_by_no()) h.state.cell_lookup[r.cell_no] = {r.id, r.cell};
+    for (const CellIdRow& r : h.queries.cells_by_no()) h.state.set_cell_lookup(r.cell_no, r.id, r.cell);
 
     SilentCompareProgress progress;
     CompareOptions options;
