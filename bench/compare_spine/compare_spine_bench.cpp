@@ -17,6 +17,7 @@
 #include "compare/intake_plan.h"
 #include "shared/database/project_database.h"
 #include "shared/database/project_queries.h"
+#include "shared/helpers/random_draws.h"
 
 using namespace tavrin;
 
@@ -86,16 +87,15 @@ void bench_intake() {
     long long lines = 0;
     auto write_file = [&](unsigned seed) {
         std::mt19937 rng(seed);
-        std::uniform_real_distribution<double> score(-0.2, 1.0);
         lines = 0;
         QFile::remove(dir.path() + "/HeadMc_results.txt");  // the writer appends
         ResultsFileWriter w(dir.path() + "/HeadMc_results.txt");
         w.write_header(ResultsBlock::PendingPending);
         for (int p = 1; p < 200; ++p)
-            for (int q = p + 1; q <= 200; ++q, ++lines) w.write_pair(cell_name(p, "HD"), cell_name(q, "HD"), score(rng));
+            for (int q = p + 1; q <= 200; ++q, ++lines) w.write_pair(cell_name(p, "HD"), cell_name(q, "HD"), draw_between(rng, -0.2, 1.0));
         w.write_header(ResultsBlock::PendingLibrary);
         for (int p = 1; p <= 200; ++p)
-            for (int q = 201; q <= 2000; ++q, ++lines) w.write_pair(cell_name(p, "HD"), cell_name(q, "HD"), score(rng));
+            for (int q = 201; q <= 2000; ++q, ++lines) w.write_pair(cell_name(p, "HD"), cell_name(q, "HD"), draw_between(rng, -0.2, 1.0));
         w.close();
     };
     write_file(7);

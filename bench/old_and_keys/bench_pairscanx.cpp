@@ -15,18 +15,17 @@
 #include <random>
 #include "outside/pairscanx/scan_run.h"
 #include "outside/printkeep/fingerprint.h"
+#include "shared/helpers/random_draws.h"
 
 using namespace tavrin::pairscanx;
 
 namespace {
 
 BlockSource smooth_source(std::mt19937& rng) {
-    std::uniform_real_distribution<double> phase(0, 6.28), freq(0.05, 0.35);
-    std::uniform_int_distribution<int> mask(0, 9);
     double f[4], p[4];
     for (int k = 0; k < 4; ++k) {
-        f[k] = freq(rng);
-        p[k] = phase(rng);
+        f[k] = tavrin::draw_between(rng, 0.05, 0.35);
+        p[k] = tavrin::draw_between(rng, 0, 6.28);
     }
     BlockSource s;
     s.rows = s.cols = 64;
@@ -35,7 +34,7 @@ BlockSource smooth_source(std::mt19937& rng) {
     for (int r = 0; r < 64; ++r)
         for (int c = 0; c < 64; ++c) {
             const double v = std::sin(f[0] * r + p[0]) + std::cos(f[1] * c + p[1]) + std::sin(f[2] * (r + c) + p[2]);
-            s.blocks[size_t(r * 64 + c)] = (r < 8 && mask(rng) < 5) ? kMaskedBlock : std::uint8_t(31 + 10 * v);
+            s.blocks[size_t(r * 64 + c)] = (r < 8 && tavrin::draw_whole(rng, 0, 9) < 5) ? kMaskedBlock : std::uint8_t(31 + 10 * v);
         }
     return s;
 }

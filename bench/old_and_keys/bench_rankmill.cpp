@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 #include "outside/rankmill/n_listmatches.h"
+#include "shared/helpers/random_draws.h"
 
 using tavrin::Long;
 
@@ -17,18 +18,16 @@ struct Tables {
 
 // SIFT-like key points: descriptors with most values small and a few large.
 Tables random_tables(std::mt19937& rng, int n) {
-    std::uniform_real_distribution<double> pos(8, 248), sc(1.2, 10), ang(-3.14, 3.14);
-    std::exponential_distribution<double> val(1.0 / 30);
     Tables t;
     t.n = n;
     t.loc.resize(size_t(n) * 4);
     t.desc.resize(size_t(n) * 128);
     for (int i = 0; i < n; ++i) {
-        t.loc[size_t(i)] = pos(rng);
-        t.loc[size_t(i + n)] = pos(rng);
-        t.loc[size_t(i + 2 * n)] = sc(rng);
-        t.loc[size_t(i + 3 * n)] = ang(rng);
-        for (int d = 0; d < 128; ++d) t.desc[size_t(i + d * n)] = Long(std::min(255.0, val(rng)));
+        t.loc[size_t(i)] = tavrin::draw_between(rng, 8, 248);
+        t.loc[size_t(i + n)] = tavrin::draw_between(rng, 8, 248);
+        t.loc[size_t(i + 2 * n)] = tavrin::draw_between(rng, 1.2, 10);
+        t.loc[size_t(i + 3 * n)] = tavrin::draw_between(rng, -3.14, 3.14);
+        for (int d = 0; d < 128; ++d) t.desc[size_t(i + d * n)] = Long(std::min(255.0, tavrin::draw_exponential(rng, 1.0 / 30)));
     }
     return t;
 }

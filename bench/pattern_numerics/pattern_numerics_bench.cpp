@@ -13,6 +13,7 @@
 #include "pattern/extract_processing.h"
 #include "pattern/fourier_filter.h"
 #include "shared/shared_state.h"
+#include "shared/helpers/random_draws.h"
 
 using namespace tavrin;
 
@@ -58,7 +59,7 @@ double median_ms(int runs, const std::function<void()>& fn) {
 // A striped, noisy extract with a masked patch, as the extraction window leaves it.
 void fill_extract(SharedState& s, unsigned seed) {
     std::mt19937 gen(seed);
-    std::normal_distribution<double> noise(0, 12);
+    NormalDraws noise(0, 12);
     s.extract.mask.fill(0);
     for (int i = 1; i <= kGridSize; ++i)
         for (int j = 1; j <= kGridSize; ++j) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 #include <vector>
+#include "shared/helpers/random_draws.h"
 
 namespace tavrin::bench {
 namespace {
@@ -73,7 +74,7 @@ Grid<double> to_extract(const Field& f) {
 
 Field labyrinth(unsigned seed, double wavelength) {
     std::mt19937 rng(seed);
-    std::normal_distribution<double> noise(0, 1);
+    NormalDraws noise(0, 1);
     Field white(size_t(n) * n);
     for (double& x : white) x = noise(rng);
     // A band-pass around the wavelength makes a labyrinth of stripes with ends and forks.
@@ -92,11 +93,11 @@ Field labyrinth(unsigned seed, double wavelength) {
 
 Field dot_field(unsigned seed, int dot_count, double radius) {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> pos(0, n);
-    std::normal_distribution<double> noise(0, 1);
+    NormalDraws noise(0, 1);
     Field f(size_t(n) * n, 0.0);
     for (int k = 0; k < dot_count; ++k) {
-        const double cr = pos(rng), cc = pos(rng);
+        const double cr = draw_between(rng, 0, n);
+        const double cc = draw_between(rng, 0, n);
         const int r0 = int(cr - 4 * radius), r1 = int(cr + 4 * radius);
         const int c0 = int(cc - 4 * radius), c1 = int(cc + 4 * radius);
         for (int r = std::max(0, r0); r <= std::min(n - 1, r1); ++r)

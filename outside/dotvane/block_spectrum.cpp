@@ -183,7 +183,9 @@ static_assert(kSpectrumBins * sizeof(fftwf_complex) % 64 == 0);
 }  // namespace
 
 NearCorrelation::NearCorrelation() : product_(kBlockSide * kNearPitch), out_(kBlockMeans) {
-    std::fill(product_.get()[0], product_.get()[0] + 2 * kBlockSide * kNearPitch, 0.0f);
+    // Cleared whole: stepping a float* from one complex's pair across the block is out of
+    // that pair's bounds (clang's sanitizer reports it).
+    std::memset(product_.get(), 0, sizeof(fftwf_complex) * kBlockSide * kNearPitch);
 }
 
 const float* NearCorrelation::run(const fftwf_complex* fa, const fftwf_complex* fb, int reach, int a_pitch) {

@@ -32,7 +32,7 @@ inline int at(int i, int j) { return i + kN * j; }
 // A against many B; B's spectrum stays with its detail), and the scratch of the search.
 // The zoomed spectra have padded rows (kNearPitch), whose padding stays zero.
 struct Work {
-    Work() { std::fill(a_spectra.get()[0], a_spectra.get()[0] + 2 * kZooms * kPaddedBins, 0.0f); }
+    Work() { std::memset(a_spectra.get(), 0, sizeof(fftwf_complex) * kZooms * kPaddedBins); }
     FftwArray<float> real{kBlockMeans};
     FftwArray<fftwf_complex> rows{kSpectrumBins};  // A's columns transformed, for the zooms
     NearCorrelation near;
@@ -107,7 +107,7 @@ __attribute__((always_inline)) inline void mix_columns_loop(const fftwf_complex*
         fftwf_complex* o = out + size_t(j) * kNearPitch;
         const double sj = kCentre + (j - kCentre) / col_zoom;
         if (!(sj >= 0 && sj < kN - 1)) {
-            std::fill(o[0], o[0] + 2 * kSpectrumRows, 0.0f);
+            std::memset(o, 0, sizeof(fftwf_complex) * kSpectrumRows);
             continue;
         }
         const int j0 = int(sj);

@@ -23,8 +23,11 @@ TEST(SampleScoreModels, AreWhatTheDriversGiveTheSamplesOwnAnimals) {
 
     const std::vector<ScoreModel> stored = image_score_models();
     ASSERT_EQ(measured.size(), stored.size());
-    // Four decimals are stored; a few percent more leaves room for the last bits of
-    // another compiler, not for a change in what a driver scores.
+    // Four decimals are stored. The sample itself is the same under every compiler
+    // (SampleDraws); the few percent more leave room for the last bits of the
+    // drivers' floating point (FFTW picks its algorithms on each machine, and the
+    // maths library's functions may round differently on another system), not for
+    // a change in what a driver scores.
     const auto near = [](double stored_value, double now) {
         return std::abs(stored_value - now) <= 0.0005 + 0.02 * std::abs(now);
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "shared/helpers/random_draws.h"
 
 namespace tavrin::testing {
 
@@ -99,11 +100,12 @@ std::function<double(double, double)> dot_picture(const std::vector<HandSpot>& s
 }
 
 std::vector<HandSpot> random_spots(int n, std::mt19937& rng, double spacing, bool typed) {
-    std::uniform_real_distribution<double> pos(4, 252);
-    std::uniform_int_distribution<int> type(1, 3);
     std::vector<HandSpot> out;
     for (int tries = 0; int(out.size()) < n && tries < 100000; ++tries) {
-        HandSpot s{pos(rng), pos(rng), 0, typed ? type(rng) : 2};
+        const double row = draw_between(rng, 4, 252);
+        const double col = draw_between(rng, 4, 252);
+        const int type = typed ? draw_whole(rng, 1, 3) : 2;
+        HandSpot s{row, col, 0, type};
         bool ok = true;
         for (const auto& o : out) ok = ok && far_apart(s, o, spacing);
         if (ok) out.push_back(s);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include "shared/helpers/random_draws.h"
 #include "pattern/extract_processing.h"
 #include "shared/shared_state.h"
 
@@ -51,17 +52,20 @@ struct AnimalPattern {
 AnimalPattern make_pattern(PatternKind kind, std::mt19937& rng) {
     AnimalPattern p;
     p.kind = kind;
-    std::uniform_real_distribution<double> unit(0, 1);
     if (kind == PatternKind::Dots) {
-        const int n = 70 + int(unit(rng) * 40);
-        for (int k = 0; k < n; ++k)
-            p.dots.push_back({kLow + unit(rng) * (kHigh - kLow), kLow + unit(rng) * (kHigh - kLow), 3.5 + 5 * unit(rng)});
+        const int n = 70 + int(draw_unit(rng) * 40);
+        for (int k = 0; k < n; ++k) {
+            const double u = kLow + draw_unit(rng) * (kHigh - kLow);
+            const double v = kLow + draw_unit(rng) * (kHigh - kLow);
+            const double radius = 3.5 + 5 * draw_unit(rng);
+            p.dots.push_back({u, v, radius});
+        }
     } else {
-        p.wavelength = 16 + 12 * unit(rng);
+        p.wavelength = 16 + 12 * draw_unit(rng);
         for (int k = 0; k < 3; ++k) {
-            p.amp[k] = 1.0 + 2.0 * unit(rng);
-            p.len[k] = 60 + 140 * unit(rng);
-            p.ph[k] = 2 * std::numbers::pi * unit(rng);
+            p.amp[k] = 1.0 + 2.0 * draw_unit(rng);
+            p.len[k] = 60 + 140 * draw_unit(rng);
+            p.ph[k] = 2 * std::numbers::pi * draw_unit(rng);
         }
     }
     return p;
@@ -69,12 +73,14 @@ AnimalPattern make_pattern(PatternKind kind, std::mt19937& rng) {
 
 // Masks blotches (highlights, painted-out parts) until the share is reached.
 void add_mask(Grid<Integer>& mask, double share, std::mt19937& rng) {
-    std::uniform_real_distribution<double> unit(0, 1);
     const double want = share * kGridSize * kGridSize;
     double have = 0;
     while (have < want) {
-        const double cu = 1 + unit(rng) * kGridSize, cv = 1 + unit(rng) * kGridSize;
-        const double a = 8 + 30 * unit(rng), b = 6 + 20 * unit(rng), t = std::numbers::pi * unit(rng);
+        const double cu = 1 + draw_unit(rng) * kGridSize;
+        const double cv = 1 + draw_unit(rng) * kGridSize;
+        const double a = 8 + 30 * draw_unit(rng);
+        const double b = 6 + 20 * draw_unit(rng);
+        const double t = std::numbers::pi * draw_unit(rng);
         const double ct = std::cos(t), st = std::sin(t);
         for (int i = std::max(1, int(cu - a - 1)); i <= std::min(kGridSize, int(cu + a + 1)); ++i)
             for (int j = std::max(1, int(cv - a - 1)); j <= std::min(kGridSize, int(cv + a + 1)); ++j) {
@@ -90,9 +96,8 @@ void add_mask(Grid<Integer>& mask, double share, std::mt19937& rng) {
 
 std::vector<SyntheticSighting> make_synthetic_sightings(const SyntheticOptions& o) {
     std::mt19937 rng(o.seed);
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::normal_distribution<double> noise(0, o.noise_sd);
-    auto spread = [&](double max) { return (2 * unit(rng) - 1) * max; };
+    NormalDraws noise(0, o.noise_sd);
+    auto spread = [&](double max) { return (2 * draw_unit(rng) - 1) * max; };
 
     std::vector<SyntheticSighting> out;
     for (int a = 0; a < o.animals; ++a) {
@@ -103,11 +108,13 @@ std::vector<SyntheticSighting> make_synthetic_sightings(const SyntheticOptions& 
             sg.sighting = s;
             sg.cell = QStringLiteral("A%1S%2").arg(a, 3, 10, QLatin1Char('0')).arg(s) + o.aspect_letter;
             sg.id = QStringLiteral("animal%1").arg(a, 3, 10, QLatin1Char('0'));
-            const double turn = spread(o.max_turn_deg) * std::numbers::pi / 180, zoom = 1 + spread(o.max_zoom);
-            const double du = spread(o.max_shift), dv = spread(o.max_shift);
+            const double turn = spread(o.max_turn_deg) * std::numbers::pi / 180;
+            const double zoom = 1 + spread(o.max_zoom);
+            const double du = spread(o.max_shift);
+            const double dv = spread(o.max_shift);
             const double ct = std::cos(turn) / zoom, st = std::sin(turn) / zoom;
             // Trend: a brightness ramp in a random direction.
-            const double trend_dir = 2 * std::numbers::pi * unit(rng);
+            const double trend_dir = 2 * std::numbers::pi * draw_unit(rng);
             const double tu = std::cos(trend_dir) * o.trend / kGridSize, tv = std::sin(trend_dir) * o.trend / kGridSize;
             for (int i = 1; i <= kGridSize; ++i)
                 for (int j = 1; j <= kGridSize; ++j) {
@@ -117,7 +124,7 @@ std::vector<SyntheticSighting> make_synthetic_sightings(const SyntheticOptions& 
                     const double gain = 1 + tu * x + tv * y;
                     sg.values(i, j) = std::clamp(grey * gain + noise(rng), 0.0, 255.0);
                 }
-            const double share = o.min_masked + unit(rng) * (o.max_masked - o.min_masked);
+            const double share = o.min_masked + draw_unit(rng) * (o.max_masked - o.min_masked);
             add_mask(sg.mask, share, rng);
             double sum = 0;
             int n = 0;

@@ -5,6 +5,7 @@
 #include <QRadialGradient>
 #include <QtMath>
 #include <random>
+#include "shared/helpers/random_draws.h"
 
 namespace tavrin::sample {
 
@@ -54,19 +55,24 @@ QPainterPath outline(const BodyGeometry& g) {
     return path;
 }
 
+// Every number is drawn in a statement of its own, in the order the sample's stored
+// figures were measured with.
 void draw_background(QPainter& p, int w, int h, std::mt19937& rng, double brightness) {
-    std::uniform_int_distribution<int> base(70, 110);
-    const QColor ground(int(base(rng) * brightness), int((base(rng) + 20) * brightness), int(base(rng) * 0.6 * brightness));
+    const int blue = draw_whole(rng, 70, 110);
+    const int green = draw_whole(rng, 70, 110);
+    const int red = draw_whole(rng, 70, 110);
+    const QColor ground(int(red * brightness), int((green + 20) * brightness), int(blue * 0.6 * brightness));
     p.fillRect(0, 0, w, h, ground);
-    std::uniform_real_distribution<double> x(0, w), y(0, h), r(4, 40), shade(-30, 30);
     for (int i = 0; i < 260; ++i) {
-        const double s = shade(rng);
+        const double s = draw_between(rng, -30, 30);
         QColor c(std::clamp(int(ground.red() + s), 0, 255), std::clamp(int(ground.green() + s * 1.2), 0, 255),
                  std::clamp(int(ground.blue() + s * 0.5), 0, 255), 150);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        const double rad = r(rng);
-        p.drawEllipse(QPointF(x(rng), y(rng)), rad, rad * 0.6);
+        const double rad = draw_between(rng, 4, 40);
+        const double y = draw_between(rng, 0, h);
+        const double x = draw_between(rng, 0, w);
+        p.drawEllipse(QPointF(x, y), rad, rad * 0.6);
     }
 }
 
@@ -79,21 +85,25 @@ QColor scaled(const QColor& c, double f) {
 
 AnimalPattern make_pattern(PatternKind kind, std::uint32_t animal_seed) {
     std::mt19937 rng(animal_seed * 2654435761u + 17u);
-    std::uniform_real_distribution<double> unit(0, 1);
     AnimalPattern a;
     a.kind = kind;
     a.body = kind == PatternKind::Stripes ? QColor(226, 196, 120) : QColor(236, 170, 60);
     a.mark = QColor(30, 24, 20);
     if (kind == PatternKind::Stripes) {
-        double u = 0.1 + 0.04 * unit(rng);
+        double u = 0.1 + 0.04 * draw_unit(rng);
         while (u < 0.9) {
-            a.marks.push_back({u, 0, 0.007 + 0.014 * unit(rng), (unit(rng) - 0.5) * 0.12});
-            u += 0.05 + 0.05 * unit(rng);
+            const double size = 0.007 + 0.014 * draw_unit(rng);
+            const double tilt = (draw_unit(rng) - 0.5) * 0.12;
+            a.marks.push_back({u, 0, size, tilt});
+            u += 0.05 + 0.05 * draw_unit(rng);
         }
     } else {
-        const int count = 14 + int(unit(rng) * 12);
+        const int count = 14 + int(draw_unit(rng) * 12);
         for (int i = 0; i < count; ++i) {
-            a.marks.push_back({0.15 + 0.65 * unit(rng), -0.8 + 1.6 * unit(rng), 0.08 + 0.14 * unit(rng), 0});
+            const double u = 0.15 + 0.65 * draw_unit(rng);
+            const double v = -0.8 + 1.6 * draw_unit(rng);
+            const double size = 0.08 + 0.14 * draw_unit(rng);
+            a.marks.push_back({u, v, size, 0});
         }
     }
     return a;
@@ -101,12 +111,11 @@ AnimalPattern make_pattern(PatternKind kind, std::uint32_t animal_seed) {
 
 PhotoPose pose_for_photo(std::uint32_t animal_seed, int photo_number, int image_width) {
     std::mt19937 rng(animal_seed * 7919u + std::uint32_t(photo_number) * 104729u + 3u);
-    std::uniform_real_distribution<double> unit(0, 1);
     PhotoPose pose;
-    pose.angle_deg = -25 + 50 * unit(rng);
-    pose.length = image_width * (0.62 + 0.14 * unit(rng));
-    pose.bend = (unit(rng) - 0.5) * 0.12;
-    pose.brightness = 0.85 + 0.3 * unit(rng);
+    pose.angle_deg = -25 + 50 * draw_unit(rng);
+    pose.length = image_width * (0.62 + 0.14 * draw_unit(rng));
+    pose.bend = (draw_unit(rng) - 0.5) * 0.12;
+    pose.brightness = 0.85 + 0.3 * draw_unit(rng);
     pose.scene_seed = animal_seed * 31u + std::uint32_t(photo_number);
     return pose;
 }
@@ -118,8 +127,9 @@ QImage render_photo(const AnimalPattern& a, const PhotoPose& pose, int width, in
     std::mt19937 rng(pose.scene_seed);
     draw_background(p, width, height, rng, pose.brightness);
 
-    std::uniform_real_distribution<double> jitter(-0.05, 0.05);
-    const BodyGeometry g(pose, QPointF(width * (0.5 + jitter(rng)), height * (0.5 + jitter(rng))));
+    const double jitter_y = draw_between(rng, -0.05, 0.05);
+    const double jitter_x = draw_between(rng, -0.05, 0.05);
+    const BodyGeometry g(pose, QPointF(width * (0.5 + jitter_x), height * (0.5 + jitter_y)));
     const QPainterPath body = outline(g);
 
     // Shadow, body, then the marks clipped to the body.
@@ -162,7 +172,7 @@ QImage render_photo(const AnimalPattern& a, const PhotoPose& pose, int width, in
     p.end();
 
     // Sensor noise.
-    std::normal_distribution<double> noise(0, 4);
+    NormalDraws noise(0, 4);
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < width; ++x) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include "shared/helpers/random_draws.h"
 #include "colours.h"
 #include "crop.h"
 #include "extract_outcome.h"
@@ -34,9 +35,7 @@ QString control_array_name(const char* name, int index) {
 
 
 WorkbenchSession::WorkbenchSession(SharedState& state, UiPort& ui) : state_(state), ui_(ui) {
-    random_ = [gen = std::mt19937(std::random_device{}())]() mutable {
-        return std::uniform_real_distribution<double>(0.0, 1.0)(gen);
-    };
+    random_ = [gen = std::mt19937(std::random_device{}())]() mutable { return draw_unit(gen); };
     design_controls();
 }
 
