@@ -222,6 +222,19 @@ TEST(PressFaults, ASecondPressIsRefusedUntilTheFirstEnds) {
 // Pending cells whose names a results line cannot carry are not compared: they stay
 // pending, the operator is told which and why, and the other cells are compared as
 // if those were not there.
+// Names that a results line cannot carry, each with what the message must show of it
+// (bytes that are not UTF-8 show as some stand-in, so only the rest of such a name).
+struct UnusableName {
+    QVariant name;
+    QString shown;
+};
+std::vector<UnusableName> unusable_names(const QString& prefix) {
+    return {{prefix + ",10_LC", "\"" + prefix + ",10_LC\": a comma in the name"},
+            {prefix + "\n11_LC", "\"" + prefix + "\n11_LC\": a line break in the name"},
+            {prefix.toUtf8() + "\xfc" "12_LC", "12_LC\": bytes in the name that are not UTF-8"},
+            {prefix.toUtf8() + "\xa0" "13_LC", "13_LC\": bytes in the name that are not UTF-8"}};
+}
+
 TEST(PressFaults, NamesAResultsFileCannotCarryStayPending) {
     CompareHarness twin;
     add_legcode_cells(twin.fixture, 3, 4);
@@ -229,20 +242,13 @@ TEST(PressFaults, NamesAResultsFileCannotCarryStayPending) {
 
     CompareHarness h;
     add_legcode_cells(h.fixture, 3, 4);
-    const struct {
-        QVariant name;
-        const char* why;
-    } bad[] = {{QString("P,10_LC"), "a comma in the name"},
-               {QString("P\n11_LC"), "a line break in the name"},
-               {QByteArray("P\xfc" "12_LC"), "bytes in the name that are not UTF-8"},
-               {QByteArray("P\xa0" "13_LC"), "bytes in the name that are not UTF-8"}};
+    const std::vector<UnusableName> bad = unusable_names("P");
     for (const auto& b : bad) add_named_cell(h.fixture, b.name, "P000", "P");
     press(h, "200");
 
     ASSERT_EQ(h.ui.boxes.size(), 1u);
     const QString& text = h.ui.boxes[0].text;
-    for (const auto& b : bad) EXPECT_TRUE(text.contains(b.why)) << b.why;
-    EXPECT_TRUE(text.contains("\"P,10_LC\"")) << text.toStdString();
+    for (const auto& b : bad) EXPECT_TRUE(text.contains(b.shown)) << b.shown.toStdString() << text.toStdString();
     const char* pending = "SELECT count(*) FROM cells WHERE AutoMatch = 'P'";
     EXPECT_EQ(h.fixture.scalar(pending).toInt(), twin.fixture.scalar(pending).toInt() + 4);
     auto compared = [](FixtureDb& fx) {
@@ -267,13 +273,7 @@ TEST(PressFaults, LibraryNamesAResultsFileCannotCarryAreLeftOutAndNamed) {
     CompareHarness h;
     add_legcode_cells(h.fixture, 3, 4);
     add_library_cell(h.fixture, whole);
-    const struct {
-        QVariant name;
-        const char* shown;
-    } bad[] = {{QString("L,10_LC"), "\"L,10_LC\": a comma in the name"},
-               {QString("L\n11_LC"), "\"L\n11_LC\": a line break in the name"},
-               {QByteArray("L\xfc" "12_LC"), "12_LC\": bytes in the name that are not UTF-8"},
-               {QByteArray("L\xa0" "13_LC"), "13_LC\": bytes in the name that are not UTF-8"}};
+    const std::vector<UnusableName> bad = unusable_names("L");
     for (const auto& b : bad) add_library_cell(h.fixture, b.name);
     press(h, "200");
 
@@ -281,7 +281,7 @@ TEST(PressFaults, LibraryNamesAResultsFileCannotCarryAreLeftOutAndNamed) {
     const QString& text = h.ui.boxes[0].text;
     EXPECT_TRUE(text.startsWith("These library cells of aspect LegCode, side M have names that a results file "
                                 "cannot carry")) << text.toStdString();
-    for (const auto& b : bad) EXPECT_TRUE(text.contains(QString::fromUtf8(b.shown))) << b.shown;
+    for (const auto& b : bad) EXPECT_TRUE(text.contains(b.shown)) << b.shown.toStdString();
     EXPECT_EQ(text.count(u'"'), 8);  // those four alone
     auto scored = [](FixtureDb& fx) {
         std::vector<std::string> rows = project_state(fx);
