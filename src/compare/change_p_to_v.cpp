@@ -18,11 +18,13 @@ int change_p_to_v(CompareRun& run) {
 
     // Exactly the cells compared in this run: a cell the drivers compared is never
     // left pending to be compared (and counted in the statistics) again, and a cell
-    // that turned pending meanwhile is not moved uncompared.
+    // that turned pending meanwhile is not moved uncompared. A cell one of whose
+    // comparisons failed stays pending: the next press makes that one, and the record
+    // of what was taken in keeps the others from counting twice.
     int moved = 0;
     WriteTurn tx(run.queries.project(), run.ui, run.progress);
     for (const QString& cell : run.compared_cells())
-        if (run.queries.move_pending_to_visual(cell)) ++moved;
+        if (!run.held_pending(cell) && run.queries.move_pending_to_visual(cell)) ++moved;
     tx.commit();
     return moved;
 }

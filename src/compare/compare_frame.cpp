@@ -4,6 +4,7 @@
 #include <cmath>
 #include "compare/carried_cells.h"
 #include "compare/cell_directory.h"
+#include "compare/earlier_record.h"
 #include "compare/earlier_results.h"
 #include "compare/finished_results.h"
 #include "compare/results_intake.h"
@@ -81,6 +82,7 @@ void StepInput::mark_compared(const QString& cell) {
 
 void StepInput::fail(const QString& why) {
     failed_ = true;
+    for (const QString& cell : compared_) run.hold_pending(cell);
     const size_t n = std::min(pending.size(), size_t(std::max(batch_size, 0)));
     run.ui.message(why + QStringLiteral(" The %1 pending cell(s) of aspect %2, side %3 stay pending (\"P\") and are "
                                         "compared by the next comparison run.")
@@ -152,18 +154,27 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
                     }
                     QFile::remove(path);
                 }
+                if (!settle_earlier_record(run, loop.loop_aspect, loop.loop_aspect_letter, loop.loop_side,
+                                           spec.letter)) {
+                    for (const QString& cell : pending) run.hold_pending(cell);
+                    continue;
+                }
                 const QString temp_path = results_temp_path(path);
 
                 std::unique_ptr<ResultsFileWriter> results;
-                if (spec.opens_results_file) {
+                QString why = start_results_temp(temp_path);
+                if (why.isEmpty() && spec.opens_results_file) {
                     results = std::make_unique<ResultsFileWriter>(temp_path);
-                    if (!results->is_open()) {
-                        run.ui.message(QStringLiteral("The results file %1 cannot be written (%2); aspect %3, "
-                                                      "side %4 was not compared and its cells stay pending (\"P\").")
-                                           .arg(temp_path, results->error_text(), loop.loop_aspect, loop.loop_side),
-                                       MsgButtons::Ok, MsgIcon::Critical);
-                        continue;
-                    }
+                    if (!results->is_open()) why = QStringLiteral("%1: %2").arg(temp_path, results->error_text());
+                }
+                if (!why.isEmpty()) {
+                    QFile::remove(temp_path);
+                    for (const QString& cell : pending) run.hold_pending(cell);
+                    run.ui.message(QStringLiteral("The results file cannot be written (%1); aspect %2, side %3 was not "
+                                                  "compared and its cells stay pending (\"P\").")
+                                       .arg(why, loop.loop_aspect, loop.loop_side),
+                                   MsgButtons::Ok, MsgIcon::Critical);
+                    continue;
                 }
 
                 run.progress.set_caption(spec.first_caption);

@@ -41,6 +41,11 @@ public:
         }
     }
     const std::vector<QString>& compared_cells() const { return compared_; }
+    // Keeps a pending cell pending at the end of the run although another comparison
+    // took it: one of its comparisons failed or was not made, and a cell moved on is
+    // never compared again.
+    void hold_pending(const QString& cell) { held_.insert(cell); }
+    bool held_pending(const QString& cell) const { return held_.contains(cell); }
 
     // The worker threads of this run's pair comparisons, made at first use.
     PairWorkers& workers() {
@@ -76,6 +81,7 @@ private:
 
     std::vector<QString> compared_;
     QSet<QString> compared_set_;
+    QSet<QString> held_;
     std::unique_ptr<PairWorkers> workers_;
     PressLocks locks_;
     enum class Claim { NotYet, Held, Refused } claim_ = Claim::NotYet;

@@ -1,39 +1,26 @@
 #include "compare/earlier_results.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
-#include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include "compare/compare_queries.h"
+#include "compare/earlier_record.h"
 #include "compare/finished_results.h"
 #include "compare/intake_plan.h"
 #include "compare/results_file.h"
 #include "compare/taken_cells.h"
 #include "compare/write_turn.h"
+#include "shared/database/first_opening.h"
 
 namespace tavrin {
 
 namespace {
-
-// The digests the earlier version recorded for a file name; none in a project that
-// version never took anything into.
-QStringList earlier_digests(const QSqlDatabase& db, const QString& results_file) {
-    QSqlQuery q = prepare_or_throw(
-        db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'taken_results'"),
-        "taken_results");
-    exec_or_throw(q, "taken_results");
-    if (!q.next()) return {};
-    q = prepare_or_throw(db, QStringLiteral("SELECT digest FROM taken_results WHERE results_file = :pFile"),
-                         "taken_results");
-    q.bindValue(QStringLiteral(":pFile"), results_file);
-    exec_or_throw(q, "taken_results");
-    QStringList out;
-    while (q.next()) out << q.value(0).toString();
-    return out;
-}
 
 // How many of the cells are pending ("P") now.
 int still_pending(const QSqlDatabase& db, const std::vector<int>& cell_nos) {
@@ -49,23 +36,51 @@ int still_pending(const QSqlDatabase& db, const std::vector<int>& cell_nos) {
     return n;
 }
 
-}  // namespace
-
-bool take_over_earlier_record(const QSqlDatabase& db, const QString& path, const QString& results_file,
-                              const std::vector<int>& pending_cells) {
-    const QStringList digests = earlier_digests(db, results_file);
-    if (digests.isEmpty()) return false;
-    const QString digest = QString::fromLatin1(results_digest(path));
-    if (digest.isEmpty() || !digests.contains(digest)) return false;
-    record_taken_cells(db, results_file, pending_cells);
-    QSqlQuery q = prepare_or_throw(
-        db, QStringLiteral("DELETE FROM taken_results WHERE results_file = :pFile AND digest = :pDigest"),
-        "taken_results");
-    q.bindValue(QStringLiteral(":pFile"), results_file);
-    q.bindValue(QStringLiteral(":pDigest"), digest);
-    exec_or_throw(q, "taken_results");
-    return true;
+bool all_taken(const QSqlDatabase& db, const QString& results_file, const std::vector<int>& cell_nos) {
+    const QSet<int> taken = taken_cells(db, results_file);
+    return std::all_of(cell_nos.begin(), cell_nos.end(), [&](int no) { return taken.contains(no); });
 }
+
+// The version just before the finished mark wrote every results file under a
+// temporary name and renamed it whole. A file is that version's when the project had
+// its layout at this version's first opening and the file was written before it.
+bool written_whole_before(const QSqlDatabase& db, const QString& path) {
+    const std::optional<FirstOpening> first = read_first_opening(db);
+    if (!first || first->layout != ProjectLayout::PerCellRecord || !first->when.isValid()) return false;
+    // File times come from a coarser clock than the opening's: a file of the last
+    // seconds before it is not vouched for.
+    constexpr qint64 kClockMargin = 2;
+    const QDateTime written = QFileInfo(path).lastModified();
+    return written.isValid() && written.toUTC() < first->when.addSecs(-kClockMargin);
+}
+
+// Renames `from` to `to` unless `to` exists. 0 when done, else the system's error.
+int rename_keeping_target(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the no-replace rename: the press holds the lock of this
+    // aspect and side, so no other press names files here meanwhile.
+    if (QFile::exists(QFile::decodeName(to))) return EEXIST;
+    return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// Moves the file aside under the first free "<path>.unfinished" or
+// "<path>.<n>.unfinished": an earlier one set aside under that name stays as it is.
+QString set_aside(const QString& path) {
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1;; ++n) {
+        const QString aside = n == 1 ? path + QStringLiteral(".unfinished")
+                                     : path + QStringLiteral(".%1.unfinished").arg(n);
+        const int error = rename_keeping_target(from, QFile::encodeName(aside));
+        if (error == 0) return QStringLiteral("renamed to %1").arg(aside);
+        if (error == EEXIST && n < 1000) continue;
+        QString what = QStringLiteral("could not be renamed to %1 (%2)")
+                           .arg(aside, QString::fromLocal8Bit(std::strerror(error)));
+        return what + (QFile::remove(path) ? QStringLiteral(" and was deleted") : QStringLiteral(" nor deleted"));
+    }
+}
+
+}  // namespace
 
 LeftResults settle_left_results(CompareRun& run, const QString& aspect, const QString& side, const QString& letter) {
     const QString path = run.results_path(aspect, side, letter);
@@ -80,8 +95,10 @@ LeftResults settle_left_results(CompareRun& run, const QString& aspect, const QS
     int pending = 0;
     {
         WriteTurn turn(run.queries.project(), run.ui, run.progress);
-        const bool taken = !run.state.in_test_run && take_over_earlier_record(db, path, file_name, plan.pending_cells);
-        pending = taken ? 0 : still_pending(db, plan.pending_cells);
+        const bool vouched =
+            (!run.state.in_test_run && take_over_earlier_record(db, path, file_name, plan.pending_cells)) ||
+            all_taken(db, file_name, plan.pending_cells) || written_whole_before(db, path);
+        pending = vouched ? 0 : still_pending(db, plan.pending_cells);
         if (pending == 0) {
             mark_results_finished(db, file_name, digest);
             turn.commit();
@@ -89,18 +106,10 @@ LeftResults settle_left_results(CompareRun& run, const QString& aspect, const QS
         }
     }
 
-    const QString aside = path + QStringLiteral(".unfinished");
-    QString what = QStringLiteral("renamed to %1").arg(aside);
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
-        const int err = errno;
-        what = QStringLiteral("could not be renamed to %1 (%2)").arg(aside, QString::fromLocal8Bit(std::strerror(err)));
-        if (!QFile::remove(path)) what += QStringLiteral(" nor deleted");
-        else what += QStringLiteral(" and was deleted");
-    }
     run.ui.message(QStringLiteral("The results file %1 was left by an earlier version of the program, which may have "
                                   "been cut off while writing it, so it was not taken in: it was %2. Its %3 pending "
                                   "cell(s) stay pending (\"P\") and are compared again.")
-                       .arg(path, what)
+                       .arg(path, set_aside(path))
                        .arg(pending),
                    MsgButtons::Ok, MsgIcon::Exclamation);
     return LeftResults::SetAside;

@@ -4,11 +4,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include "compare/compare_queries.h"
 #include "compare/results_temp.h"
 #include "compare/write_turn.h"
+#include "shared/database/database_failure.h"
 
 namespace tavrin {
 
@@ -45,6 +47,37 @@ bool results_finished(const QSqlDatabase& db, const QString& results_file, const
     return found;
 }
 
+namespace {
+
+// The project's commits reach the disk only at checkpoints (WAL with NORMAL sync),
+// which is safe for the database itself. A commit that vouches for a file about to
+// be renamed into place must be on the disk before the rename: otherwise a power cut
+// can leave the whole file without its mark, and it would be set aside as cut off.
+class SyncedCommits {
+public:
+    explicit SyncedCommits(const QSqlDatabase& db) : db_(db) { set(QStringLiteral("FULL")); }
+    ~SyncedCommits() {
+        try {
+            set(QStringLiteral("NORMAL"));
+        } catch (const DatabaseError&) {
+            // The connection keeps syncing every commit: slower, never less safe.
+        }
+    }
+    SyncedCommits(const SyncedCommits&) = delete;
+    SyncedCommits& operator=(const SyncedCommits&) = delete;
+
+private:
+    void set(const QString& level) {
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("PRAGMA synchronous=") + level))
+            throw DatabaseError(naming_database_file(
+                QStringLiteral("Cannot set the database's sync level: %1").arg(q.lastError().text()), db_));
+    }
+    QSqlDatabase db_;
+};
+
+}  // namespace
+
 QString place_finished_results(CompareRun& run, const QString& temp_path, const QString& results_path) {
     // A step that wrote nothing leaves no file and needs no mark.
     if (QFile::exists(temp_path)) {
@@ -53,6 +86,7 @@ QString place_finished_results(CompareRun& run, const QString& temp_path, const 
         if (digest.isEmpty()) return QStringLiteral("%1: %2").arg(temp_path, why);
         // Marked first: cut off before the rename, the mark names a content that no
         // file under the real name has.
+        SyncedCommits synced(run.queries.database());
         WriteTurn turn(run.queries.project(), run.ui, run.progress);
         mark_results_finished(run.queries.database(), QFileInfo(results_path).fileName(), digest);
         turn.commit();

@@ -5,7 +5,7 @@
 #include <optional>
 #include "compare/compare_queries.h"
 #include "compare/distribution_sums.h"
-#include "compare/earlier_results.h"
+#include "compare/earlier_record.h"
 #include "compare/standardise.h"
 #include "compare/taken_cells.h"
 #include "compare/write_turn.h"

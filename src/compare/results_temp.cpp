@@ -37,6 +37,16 @@ void remove_results_leftovers(const QString& folder, const QStringList& results_
             }
 }
 
+QString start_results_temp(const QString& temp_path) {
+    const QByteArray path = QFile::encodeName(temp_path);
+    if (::unlink(path.constData()) != 0 && errno != ENOENT) return QStringLiteral("%1: %2").arg(temp_path, reason(errno));
+    // Exclusive: a writer that still had the old file open keeps writing into that one.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return QStringLiteral("%1: %2").arg(temp_path, reason(errno));
+    ::close(fd);
+    return {};
+}
+
 QString put_results_in_place(const QString& temp_path, const QString& results_path) {
     // The file is synced before the rename and its folder after: the file the intake
     // reads is whole also after a power cut. The writers (this program's and pairscanx's)

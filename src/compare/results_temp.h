@@ -17,6 +17,12 @@ QString results_temp_path(const QString& results_path);
 // press of the project writes them).
 void remove_results_leftovers(const QString& folder, const QStringList& results_names);
 
+// Makes the temporary file anew and empty, once, when the press names it: whatever
+// stood under that name (left by a cut-off run whose process id this one has again)
+// goes first, and the press's writers then append to the new file. Empty when done,
+// else the operator's reason.
+QString start_results_temp(const QString& temp_path);
+
 // Flushes the temporary file to disk and renames it to the results path. A missing
 // temporary file (a step that wrote nothing) leaves no results file. Empty when done,
 // else the operator's reason.

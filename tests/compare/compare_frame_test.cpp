@@ -213,6 +213,15 @@ TEST_F(FrameTest, AFailedStepKeepsItsBatchPendingAndStandInsGetTheirRows) {
         << h.ui.boxes[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(h.path("Head", "M", "x")));
     EXPECT_EQ(h.distribution("IMG004_FL.y").size(), 6);
+    // Another comparison of the run that did compare the cell does not move it on: it
+    // stays pending for the comparison that failed.
+    FakeStep other;
+    FrameSpec spec_z = spec_x();
+    spec_z.letter = "z";
+    spec_z.distribution_letters = {"z"};
+    run_compare_frame(*run, spec_z, loaded_aspects(h.state), other);
+    ASSERT_EQ(other.calls.size(), 2u);
+    EXPECT_EQ(other.calls[0].pending.front(), QString("IMG000_HD"));
     EXPECT_EQ(change_p_to_v(*run), 2);
     EXPECT_EQ(h.fixture.automatch("IMG000_HD"), QString("P"));
     EXPECT_EQ(h.fixture.automatch("IMG002_FL"), QString("V"));

@@ -1,14 +1,20 @@
-// A project that the earlier version of the comparison left part way: that version
-// wrote results files under their real names and recorded the files it took in by
-// name and digest (table taken_results). Opened by this version, such a project ends
-// as an uninterrupted press would: nothing its record names is taken in again, and a
-// results file it may have cut off part way is never taken in.
+// Projects that earlier versions of the comparison left part way. The oldest kept
+// here wrote results files under their real names and recorded the files it took in by
+// name and digest (table taken_results); the one before the finished mark wrote whole
+// files under a temporary name and recorded the pending cells taken in (taken_cells).
+// Opened by this version, such a project ends as this version's own press cut off at
+// the same point would: nothing those versions took in is taken in again, a file that
+// may be cut off part way is never taken in, and a whole file is not set aside.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSet>
+#include <functional>
+#include <utime.h>
 #include "compare/results_intake.h"
 #include "legcode_press.h"
+#include "shared/database/first_opening.h"
 
 using namespace tavrin;
 using namespace tavrin::testing;
@@ -17,23 +23,46 @@ namespace {
 
 const QString kFile = QStringLiteral("LegCodeMh_results.txt");
 
-// Turns the project into the layout the earlier version left: no per-cell record and
-// no marks, but its own record of the files it took in (name, SHA-1 of the content in
-// hex, pair lines) for `taken` of the work folder. Then this version opens it.
-void make_earlier_layout(CompareHarness& h, const QStringList& taken) {
-    for (const char* sql : {"DROP TRIGGER taken_cells_pending_anew", "DROP TRIGGER taken_cells_new_cell",
-                            "DROP TABLE taken_cells", "DROP TABLE finished_results",
-                            "CREATE TABLE taken_results (results_file TEXT COLLATE NOCASE NOT NULL, digest TEXT NOT "
-                            "NULL, pair_lines INTEGER NOT NULL DEFAULT 0, date_time TEXT, PRIMARY KEY (results_file, "
-                            "digest))"})
-        h.fixture.exec(sql);
-    for (const QString& name : taken) {
-        QFile f(h.fixture.folder() + name);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        h.fixture.exec("INSERT INTO taken_results VALUES (?, ?, ?, '2026-12-01T10:00:00')",
-                       {name, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()),
-                        bytes.count('\n') - 1});
+enum class Earlier {
+    FileDigests,    // results files recorded by name and digest
+    PerCellRecord,  // pending cells recorded per results file, files not marked
+};
+
+// Drops a table and every trigger whose text names it, whatever the triggers are
+// called: the layout below depends on which tables exist, not on their triggers.
+void drop_table_and_its_triggers(FixtureDb& fx, const QString& table) {
+    for (const QVariantList& row :
+         fx.rows("SELECT name FROM sqlite_master WHERE type = 'trigger' AND instr(sql, ?) > 0", {table}))
+        fx.exec("DROP TRIGGER \"" + row[0].toString() + "\"");
+    fx.exec("DROP TABLE " + table);
+}
+
+// Turns the project into the layout `version` left and opens it with this version,
+// which records that layout at its first opening. The oldest version's record holds
+// the files `taken` of the work folder (name, SHA-1 of the content in hex, pair lines).
+void make_earlier_layout(CompareHarness& h, Earlier version, const QStringList& taken = {}) {
+    QStringList gone = {"finished_results", "first_opening"};
+    if (version == Earlier::FileDigests) gone << "taken_cells";
+    for (const QString& table : gone) drop_table_and_its_triggers(h.fixture, table);
+    if (version == Earlier::FileDigests) {
+        h.fixture.exec("CREATE TABLE taken_results (results_file TEXT COLLATE NOCASE NOT NULL, digest TEXT NOT NULL, "
+                       "pair_lines INTEGER NOT NULL DEFAULT 0, date_time TEXT, PRIMARY KEY (results_file, digest))");
+        for (const QString& name : taken) {
+            QFile f(h.fixture.folder() + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            h.fixture.exec(
+                "INSERT INTO taken_results VALUES (?, ?, ?, '2026-12-01T10:00:00')",
+                {name, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()),
+                 bytes.count('\n') - 1});
+        }
+    }
+    // Files the earlier version left were written before this version first opened
+    // the project.
+    for (const QString& name : files_in(h.fixture.folder(), "*_results.txt")) {
+        const QByteArray path = QFile::encodeName(h.fixture.folder() + name);
+        utimbuf times{::time(nullptr) - 60, ::time(nullptr) - 60};
+        ASSERT_EQ(::utime(path.constData(), &times), 0);
     }
     ProjectDatabase current;
     ASSERT_EQ(current.open(h.fixture.path()), QString());
@@ -44,9 +73,21 @@ void add_library_cell(FixtureDb& fx) {
     fx.exec("INSERT INTO codes (cell, code) VALUES ('L9999_LC', 'abc')");
 }
 
+// A pending cell whose name sorts before every other.
+void add_first_pending_cell(FixtureDb& fx) {
+    fx.add_cell("A000_LC", "A000", "AA000", "LegCode", "M", "P");
+    fx.exec("INSERT INTO codes (cell, code) VALUES ('A000_LC', 'f00d')");
+}
+
+// Pairs of cells with more than one candidate row.
+long long duplicate_pairs(CompareHarness& h) {
+    return h.fixture.scalar("SELECT count(*) FROM (SELECT 1 FROM temp GROUP BY pname, fname HAVING count(*) > 1)")
+        .toLongLong();
+}
+
 }  // namespace
 
-// The earlier version's press cut off after its intake, before its cells moved on
+// The oldest version's press cut off after its intake, before its cells moved on
 // (the results file deleted or still there); then Start with this version, perhaps
 // after the library changed.
 TEST(EarlierVersion, APressCutAfterItsIntakeIsNotTakenInAgain) {
@@ -68,14 +109,8 @@ TEST(EarlierVersion, APressCutAfterItsIntakeIsNotTakenInAgain) {
 
         CompareHarness cut;
         add_legcode_cells(cut.fixture, 3, 4);
-        {
-            set_multi_core(cut, true);  // leaves the file for the intake below
-            auto run = cut.run();
-            compare_legcodes(*run);
-            add_results_to_tables(*run, "LegCode", "M", "h");
-            set_multi_core(cut, false);
-        }
-        make_earlier_layout(cut, {kFile});
+        press_cut_after_intake(cut, "200", true);
+        make_earlier_layout(cut, Earlier::FileDigests, {kFile});
         if (!c.file_left) {
             ASSERT_TRUE(QFile::remove(cut.fixture.folder() + kFile));
         }
@@ -89,7 +124,100 @@ TEST(EarlierVersion, APressCutAfterItsIntakeIsNotTakenInAgain) {
     }
 }
 
-// A multi-core instance of the earlier version killed while it wrote its results file
+// The same cut with the results file gone, and the rerun different from the cut
+// press: what its intake wrote tells which cells it took in, so the project ends as
+// it ends when this version's own press is cut at the same point.
+TEST(EarlierVersion, AFileRecordWhoseFileIsGoneCountsNothingTwice) {
+    const struct {
+        const char* name;
+        const char* first_batch;
+        const char* batch;
+        std::function<void(FixtureDb&)> change;
+    } cases[] = {
+        {"nothing changed", "4", "4", [](FixtureDb&) {}},
+        {"batch size 3, then 6", "3", "6", [](FixtureDb&) {}},
+        {"a pending cell that sorts first added", "4", "4", add_first_pending_cell},
+        {"a library cell added", "6", "6", add_library_cell},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompareHarness own;
+        add_legcode_cells(own.fixture, 6, 5);
+        press_cut_after_intake(own, c.first_batch);
+        c.change(own.fixture);
+        press(own, c.batch);
+
+        CompareHarness earlier;
+        add_legcode_cells(earlier.fixture, 6, 5);
+        press_cut_after_intake(earlier, c.first_batch, true);
+        make_earlier_layout(earlier, Earlier::FileDigests, {kFile});
+        ASSERT_TRUE(QFile::remove(earlier.fixture.folder() + kFile));
+        c.change(earlier.fixture);
+        press(earlier, c.batch);
+
+        EXPECT_EQ(project_state(earlier.fixture), project_state(own.fixture));
+        EXPECT_EQ(duplicate_pairs(earlier), 0);
+        EXPECT_TRUE(earlier.ui.boxes.empty());
+        EXPECT_EQ(earlier.count("taken_results"), 0);
+    }
+}
+
+// A pending cell whose scores that intake counted but that got no candidate row (every
+// score 0) cannot be told from a cell compared before it was extracted again: the
+// operator says which it was, or the side is not compared.
+TEST(EarlierVersion, ACellTheRecordCannotTellIsLeftToTheOperator) {
+    const QString unclear = pending_cell(1);
+    auto cut_press = [&](CompareHarness& h) {
+        add_legcode_cells(h.fixture, 4, 5);
+        press_cut_after_intake(h, "200", true);
+        h.fixture.exec("DELETE FROM temp WHERE pname = ? OR fname = ?", {unclear + ".h", unclear});
+    };
+    CompareHarness own;
+    cut_press(own);
+    press(own, "200");
+
+    const struct {
+        const char* name;
+        MsgResult answer;
+    } cases[] = {{"Yes", MsgResult::Yes}, {"No", MsgResult::No}, {"Cancel", MsgResult::Cancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompareHarness earlier;
+        cut_press(earlier);
+        make_earlier_layout(earlier, Earlier::FileDigests, {kFile});
+        ASSERT_TRUE(QFile::remove(earlier.fixture.folder() + kFile));
+        const QVariantList counted = earlier.distribution(unclear + ".h");
+        earlier.ui.answers = {c.answer};
+        press(earlier, "200");
+
+        ASSERT_EQ(earlier.ui.boxes.size(), 1u);
+        const QString& text = earlier.ui.boxes[0].text;
+        EXPECT_EQ(earlier.ui.boxes[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_TRUE(text.contains(unclear + " (scores counted, no candidate rows)")) << text.toStdString();
+        EXPECT_TRUE(text.contains("these 1:")) << text.toStdString();
+        switch (c.answer) {
+        case MsgResult::Yes:
+            EXPECT_EQ(project_state(earlier.fixture), project_state(own.fixture));
+            break;
+        case MsgResult::No:  // compared as new, the others not again
+            EXPECT_GT(earlier.distribution(unclear + ".h")[0].toInt(), counted[0].toInt());
+            EXPECT_EQ(earlier.fixture.scalar("SELECT count(*) FROM temp WHERE pname = ?", {pending_cell(2) + ".h"}),
+                      own.fixture.scalar("SELECT count(*) FROM temp WHERE pname = ?", {pending_cell(2) + ".h"}));
+            EXPECT_EQ(earlier.count("taken_results"), 0);
+            break;
+        default:  // nothing compared, nothing moved on, and the next press asks again
+            EXPECT_EQ(earlier.distribution(unclear + ".h"), counted);
+            EXPECT_EQ(earlier.fixture.automatch(pending_cell(0)), "P");
+            EXPECT_EQ(earlier.count("taken_results"), 1);
+            press(earlier, "200");
+            EXPECT_EQ(earlier.ui.boxes.size(), 2u);
+            EXPECT_EQ(project_state(earlier.fixture), project_state(own.fixture));  // answered Yes
+            break;
+        }
+    }
+}
+
+// A multi-core instance of the oldest version killed while it wrote its results file
 // under the real name; then this version's instance and its run with batch size 0, in
 // either order. The cut file is set aside unread, its cells compared again.
 TEST(EarlierVersion, AResultsFileCutPartWayIsSetAsideAndItsCellsComparedAgain) {
@@ -120,7 +248,7 @@ TEST(EarlierVersion, AResultsFileCutPartWayIsSetAsideAndItsCellsComparedAgain) {
         const QString path = cut.fixture.folder() + kFile;
         QFile file(path);
         ASSERT_TRUE(file.resize(file.size() / 2 + 3));  // cut in the middle of a line
-        make_earlier_layout(cut, {});
+        make_earlier_layout(cut, Earlier::FileDigests);
 
         for (const char* batch : c.batches) press(cut, batch);
         ASSERT_EQ(cut.ui.boxes.size(), 1u);
@@ -135,22 +263,133 @@ TEST(EarlierVersion, AResultsFileCutPartWayIsSetAsideAndItsCellsComparedAgain) {
     }
 }
 
-// An instance of the earlier version that finished: its cells moved on after it closed
-// its results file, which the run with batch size 0 of this version takes in.
-TEST(EarlierVersion, AFinishedInstanceFileIsTakenIn) {
-    CompareHarness whole;
-    add_legcode_cells(whole.fixture, 5, 20);
-    set_multi_core(whole, true);
-    press(whole, "200");
-    press(whole, "0");
+// A second file set aside under the same name keeps the first one as it was.
+TEST(EarlierVersion, ASecondSetAsideKeepsTheFirst) {
+    CompareHarness h;
+    add_legcode_cells(h.fixture, 3, 4);
+    make_earlier_layout(h, Earlier::FileDigests);
+    const QString path = h.fixture.folder() + kFile;
+    const QByteArray cut_lines[] = {"$ pending library\r\nP000_LC,L0000_LC,0.5\r\nP00",
+                                    "$ pending library\r\nP001_LC,L0001_LC,0.25\r\nP002_LC,L00"};
+    for (const QByteArray& lines : cut_lines) {
+        h.write_file("LegCode", "M", "h", lines);
+        press(h, "0");
+    }
+    ASSERT_EQ(h.ui.boxes.size(), 2u);
+    EXPECT_TRUE(h.ui.boxes[1].text.contains("renamed to " + path + ".2.unfinished")) << h.ui.boxes[1].text.toStdString();
+    for (const auto& [name, lines] : {std::pair{path + ".unfinished", cut_lines[0]}, {path + ".2.unfinished", cut_lines[1]}}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(f.readAll(), lines);
+    }
+}
 
-    CompareHarness earlier;
-    add_legcode_cells(earlier.fixture, 5, 20);
-    set_multi_core(earlier, true);
-    press(earlier, "200");
-    make_earlier_layout(earlier, {});
-    press(earlier, "0");
-    EXPECT_TRUE(earlier.ui.boxes.empty());
-    EXPECT_TRUE(files_in(earlier.fixture.folder(), "*_results.txt*").isEmpty());
-    EXPECT_EQ(project_state(earlier.fixture), project_state(whole.fixture));
+// The version before the finished mark wrote whole files only. A file of its press or
+// instance killed at the rename, or after its own intake, is whole: it is not set
+// aside, and nothing counts twice.
+TEST(EarlierVersion, AFileOfTheVersionBeforeTheMarkIsWhole) {
+    constexpr int kPending = 8, kLibrary = 30;
+    auto marks_dropped = [](CompareHarness& h) { h.fixture.exec("DELETE FROM finished_results"); };
+    const struct {
+        const char* name;
+        bool multi_core;
+        std::function<void(CompareHarness&)> cut;  // what the earlier version left
+        std::vector<const char*> batches;          // then this version's presses
+        bool late = false;  // the file is newer than this version's first opening
+    } cases[] = {
+        {"press killed after its own intake", false,
+         [&](CompareHarness& h) {
+             press_cut_after_intake(h, "200", true);
+             marks_dropped(h);
+         },
+         {"200"}},
+        {"press killed after its own intake, running beside this version", false,
+         [&](CompareHarness& h) {
+             press_cut_after_intake(h, "200", true);
+             marks_dropped(h);
+         },
+         {"200"}, true},
+        {"press killed at the rename", false,
+         [&](CompareHarness& h) {
+             set_multi_core(h, true);
+             auto run = h.run();
+             compare_legcodes(*run);
+             set_multi_core(h, false);
+             marks_dropped(h);
+         },
+         {"200"}},
+        {"instance killed before its cells moved on, then batch size 0", true,
+         [&](CompareHarness& h) {
+             auto run = h.run();
+             compare_legcodes(*run);
+             marks_dropped(h);
+         },
+         {"0", "200", "0"}},
+        {"instance killed before its cells moved on, then instance", true,
+         [&](CompareHarness& h) {
+             auto run = h.run();
+             compare_legcodes(*run);
+             marks_dropped(h);
+         },
+         {"200 (refused: the file waits for batch size 0)", "0", "200", "0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompareHarness whole;
+        add_legcode_cells(whole.fixture, kPending, kLibrary);
+        set_multi_core(whole, c.multi_core);
+        press(whole, "200");
+        if (c.multi_core) press(whole, "0");
+
+        CompareHarness cut;
+        add_legcode_cells(cut.fixture, kPending, kLibrary);
+        set_multi_core(cut, c.multi_core);
+        cut.options.batch_size_text = "200";
+        c.cut(cut);
+        ASSERT_TRUE(QFile::exists(cut.fixture.folder() + kFile));
+        make_earlier_layout(cut, Earlier::PerCellRecord);
+        ASSERT_EQ(read_first_opening(cut.fixture.db().connection())->layout, ProjectLayout::PerCellRecord);
+        if (c.late) {
+            ASSERT_EQ(::utime(QFile::encodeName(cut.fixture.folder() + kFile).constData(), nullptr), 0);
+        }
+        for (const QString batch : c.batches) {
+            if (batch.contains("refused")) {
+                EXPECT_THROW(press(cut, batch.section(' ', 0, 0)), ProgramEnded);
+                ASSERT_EQ(cut.ui.boxes.size(), 1u);
+                EXPECT_TRUE(cut.ui.boxes[0].text.startsWith("previous LegCodeMh comparison results exist"));
+            } else {
+                press(cut, batch);
+            }
+        }
+
+        EXPECT_EQ(project_state(cut.fixture), project_state(whole.fixture));
+        for (const auto& box : cut.ui.boxes) EXPECT_FALSE(box.text.contains("earlier version")) << box.text.toStdString();
+        EXPECT_TRUE(files_in(cut.fixture.folder(), "*_results.txt*").isEmpty());
+    }
+}
+
+// The same file in a project whose layout does not vouch for it (a version that wrote
+// under the real name may have left it) is set aside, as is one written after this
+// version first opened the project.
+TEST(EarlierVersion, AnUnmarkedFileTheLayoutDoesNotVouchForIsSetAside) {
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "written after the first opening" : "no record of whole files");
+        CompareHarness h;
+        add_legcode_cells(h.fixture, 3, 4);
+        set_multi_core(h, true);
+        {
+            auto run = h.run();
+            h.options.batch_size_text = "200";
+            compare_legcodes(*run);
+        }
+        h.fixture.exec("DELETE FROM finished_results");
+        make_earlier_layout(h, late ? Earlier::PerCellRecord : Earlier::FileDigests);
+        if (late) {
+            const QByteArray path = QFile::encodeName(h.fixture.folder() + kFile);
+            ASSERT_EQ(::utime(path.constData(), nullptr), 0);  // now
+        }
+        press(h, "0");
+        ASSERT_EQ(h.ui.boxes.size(), 1u);
+        EXPECT_TRUE(h.ui.boxes[0].text.contains("may have been cut off")) << h.ui.boxes[0].text.toStdString();
+    }
 }

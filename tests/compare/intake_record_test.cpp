@@ -22,19 +22,6 @@ void add_subject(FixtureDb& fx) {
     fx.exec("INSERT INTO codes (cell, code) VALUES (?, 'b1e5')", {kSubject});
 }
 
-// A press cut off right after its intake deleted the results file: its cells are
-// still pending.
-void press_cut_after_intake(CompareHarness& h) {
-    set_multi_core(h, true);  // leaves the file for the intake below
-    h.options.batch_size_text = "200";
-    {
-        auto run = h.run();
-        compare_legcodes(*run);
-        add_results_to_tables(*run, "LegCode", "M", "h");
-    }
-    QFile::remove(h.path("LegCode", "M", "h"));
-    set_multi_core(h, false);
-}
 
 }  // namespace
 

@@ -3,10 +3,12 @@
 // library cells of distinct animals, presses as Start runs them, and the state a
 // press leaves, to compare a press under faults with an uninterrupted one.
 #include <QDir>
+#include <QFile>
 #include <string>
 #include <vector>
 #include "compare/change_p_to_v.h"
 #include "compare/compare_legcodes.h"
+#include "compare/results_intake.h"
 #include "compare_harness.h"
 
 namespace tavrin::testing {
@@ -53,6 +55,22 @@ inline void set_multi_core(CompareHarness& h, bool on) {
     h.options.multi_core = on;
     h.options.multi_core_aspect = "LegCode";
     h.options.multi_core_side = "M";
+}
+
+// A press cut off right after the intake of its results file, before its cells moved
+// on: they are still pending. The file is deleted, as the intake's press deletes it
+// next, unless `keep_file`.
+inline void press_cut_after_intake(CompareHarness& h, const QString& batch = QStringLiteral("200"),
+                                   bool keep_file = false) {
+    set_multi_core(h, true);  // leaves the file for the intake below
+    h.options.batch_size_text = batch;
+    {
+        auto run = h.run();
+        compare_legcodes(*run);
+        add_results_to_tables(*run, "LegCode", "M", "h");
+    }
+    if (!keep_file) QFile::remove(h.path("LegCode", "M", "h"));
+    set_multi_core(h, false);
 }
 
 inline QStringList files_in(const QString& folder, const QString& pattern) {

@@ -18,7 +18,7 @@ void add_head_distribution_rows(CompareHarness& h) {
 }
 
 // Takes one file in (raw scores) and returns the best tagged score of each pair, as
-// the intake keeps them for standardise (the rows q_pretemp_max would give).
+// the intake keeps them for standardise: the highest tagged score of each pair.
 std::vector<BestPair> load(CompareHarness& h, const QByteArray& text) {
     h.write_file("Head", "M", "h", text);
     h.options.standardise = false;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include "database/schema_sql.h"
 #include "shared/database/database_failure.h"
+#include "shared/database/first_opening.h"
 #include "shared/database/open_failure.h"
 #include "shared/database/sqlite_library.h"
 
@@ -54,6 +55,24 @@ bool starts_trigger(const QString& text) {
         words[i].compare(QLatin1String("TEMPORARY"), Qt::CaseInsensitive) == 0)
         ++i;
     return i < words.size() && words[i].compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) == 0;
+}
+
+// Runs the added statements on an existing database. The layout it had before is
+// recorded at its first opening by this version, since the statements change it.
+QString bring_up_to_date(const QSqlDatabase& db, const QString& path) {
+    try {
+        const std::optional<ProjectLayout> before =
+            first_opening_recorded(db) ? std::nullopt : std::optional(layout_of(db));
+        QSqlQuery q(db);
+        for (const QString& statement : added_schema_statements())
+            if (!q.exec(statement))
+                return QStringLiteral("Cannot bring project database \"%1\" up to date: %2")
+                    .arg(path, q.lastError().text());
+        if (before) record_first_opening(db, *before);
+    } catch (const DatabaseError& e) {
+        return QStringLiteral("Cannot bring project database \"%1\" up to date: %2").arg(path, e.message());
+    }
+    return {};
 }
 
 }  // namespace
@@ -171,12 +190,7 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
                 }
             }
             // A new file gets the whole schema from its creator.
-            for (const QString& statement : added_schema_statements()) {
-                if (!error.isEmpty() || !must_exist) break;
-                if (!q.exec(statement))
-                    error = QStringLiteral("Cannot bring project database \"%1\" up to date: %2")
-                                .arg(path, q.lastError().text());
-            }
+            if (error.isEmpty() && must_exist) error = bring_up_to_date(db, path);
         }
         if (!error.isEmpty()) db.close();
     }
@@ -258,6 +272,7 @@ void create_project_database(const QString& path) {
         ProjectDatabase::Transaction tx(db);
         for (const QString& statement : split_sql_statements(QString::fromUtf8(detail::kSchemaSql)))
             db.exec(statement);
+        record_first_opening(db.connection(), ProjectLayout::New);
         tx.commit();
     } catch (...) {
         // Leave no half-made database behind.

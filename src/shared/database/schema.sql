@@ -145,6 +145,14 @@ CREATE INDEX temp_by_pname ON temp(pname);
 CREATE INDEX IF NOT EXISTS temp_by_picture_pair ON temp(imgPname, imgFname, score);
 DROP INDEX IF EXISTS temp_by_imgpname;
 
+-- What the project kept of its comparisons when this version of the program first
+-- opened it (first_opening.h): one row, written by the program at that opening,
+-- before the tables below are made. Made when missing on every opening.
+CREATE TABLE IF NOT EXISTS first_opening (
+    layout    TEXT NOT NULL,
+    date_time TEXT
+);
+
 -- Pending cells whose comparisons have been taken in, per results file name
 -- (<aspect><side><letter>_results.txt). A results line in which such a cell takes
 -- the pending role is not counted again: not from the same file read twice after an
