@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include "shared/database/first_opening.h"
 #include "shared/database/project_database.h"
 #include "support/fixture_db.h"
 
@@ -115,6 +116,45 @@ TEST(ProjectDatabase, TransactionRollsBackWithoutCommit) {
         fx.exec("DELETE FROM cells");
     }
     EXPECT_EQ(fx.scalar("SELECT count(*) FROM cells").toInt(), 6);
+}
+
+// What a project kept of its comparisons when this version first opened it: read
+// before the opening adds its tables, and kept as it was at every later opening.
+TEST(ProjectDatabase, RecordsTheLayoutOfItsFirstOpening) {
+    const struct {
+        const char* name;
+        std::vector<const char*> earlier;  // turns the new project into the earlier layout
+        ProjectLayout layout;
+    } cases[] = {
+        {"made by this version", {}, ProjectLayout::New},
+        {"finished marks", {"DROP TABLE first_opening"}, ProjectLayout::FinishedMarks},
+        {"per-cell record", {"DROP TABLE first_opening", "DROP TABLE finished_results"}, ProjectLayout::PerCellRecord},
+        {"per-cell record after file digests",
+         {"DROP TABLE first_opening", "DROP TABLE finished_results", "CREATE TABLE taken_results (x)"},
+         ProjectLayout::PerCellAfterDigests},
+        {"file digests",
+         {"DROP TABLE first_opening", "DROP TABLE finished_results", "DROP TABLE taken_cells",
+          "CREATE TABLE taken_results (x)"},
+         ProjectLayout::FileDigests},
+        {"no record",
+         {"DROP TABLE first_opening", "DROP TABLE finished_results", "DROP TABLE taken_cells"},
+         ProjectLayout::NoRecord},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureDb fx(true);
+        for (const char* sql : c.earlier) fx.exec(sql);
+        fx.db().close();
+        for (int opening = 0; opening < 2; ++opening) {
+            ASSERT_EQ(fx.db().open(fx.path()), QString());
+            const std::optional<FirstOpening> first = read_first_opening(fx.db().connection());
+            ASSERT_TRUE(first.has_value());
+            EXPECT_EQ(first->layout, c.layout);
+            EXPECT_TRUE(first->when.isValid());
+            EXPECT_EQ(fx.scalar("SELECT count(*) FROM first_opening").toInt(), 1);
+            fx.db().close();
+        }
+    }
 }
 
 TEST(ImageLinksView, JoinsCellsWithPictureAndAnimalAndWritesThrough) {

@@ -189,7 +189,9 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
                     error = database_open_failure(path, e.message());
                 }
             }
-            // A new file gets the whole schema from its creator.
+            // A new file gets the whole schema from its creator. The statements change
+            // the schema, which no open read may hold.
+            q.finish();
             if (error.isEmpty() && must_exist) error = bring_up_to_date(db, path);
         }
         if (!error.isEmpty()) db.close();
