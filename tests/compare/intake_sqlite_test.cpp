@@ -1,8 +1,8 @@
-// The intake's statements on a connection whose SQLite is the library this program
-// links (SQLite's own calls on its handle) and on one whose SQLite is another copy (a
-// Qt build carrying its own: the same statements through Qt). Both give the same
-// rows, and a statement that fails part way leaves the database as it was and names
-// the database file.
+// The intake's statements by SQLite's own calls on the connection's handle and through
+// Qt (the path of a Qt build carrying its own SQLite), each path chosen explicitly.
+// Both give the same rows, and a statement that fails part way leaves the database as
+// it was and names the database file. Where this Qt's SQLite is a copy of its own,
+// the handle cannot take this program's calls and both runs go through Qt.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -17,9 +17,6 @@ using namespace tavrin::testing;
 
 namespace {
 
-// A source id of no SQLite this program links: stands for a Qt build's own copy.
-const QByteArray kOtherSqlite = "2001-01-01 00:00:00 0123456789abcdef other copy";
-
 enum class Statements { Linked, ThroughQt };
 
 const char* name_of(Statements s) { return s == Statements::Linked ? "SQLite's own calls" : "through Qt"; }
@@ -29,10 +26,12 @@ struct Connection {
     ProjectDatabase db;
     ProjectQueries queries{db};
     Connection(const QString& path, Statements s)
-        : db(s == Statements::Linked ? linked_sqlite_source_id() : kOtherSqlite) {
+        : db(s == Statements::Linked ? SqliteCalls::WhereLinked : SqliteCalls::ThroughQt) {
         EXPECT_EQ(db.open(path), QString());
         queries.prepare_queries({});
-        EXPECT_EQ(takes_linked_sqlite_calls(db.connection()), s == Statements::Linked) << name_of(s);
+        EXPECT_EQ(takes_linked_sqlite_calls(db.connection()),
+                  s == Statements::Linked && runs_on_linked_sqlite(db.connection()))
+            << name_of(s);
     }
 };
 
@@ -61,8 +60,6 @@ TEST(IntakeSqlite, ThroughQtTheIntakeWritesTheSameRows) {
     for (Statements s : {Statements::Linked, Statements::ThroughQt}) {
         SCOPED_TRACE(name_of(s));
         FixtureDb fx;
-        // Debian's Qt plugin links the system library, as this program does.
-        EXPECT_TRUE(takes_linked_sqlite_calls(fx.db().connection()));
         {
             ProjectDatabase::Transaction tx(fx.db());
             for (int p = 0; p < kPending; ++p) {

@@ -140,10 +140,9 @@ QStringList split_sql_statements(const QString& script) {
     return out;
 }
 
-ProjectDatabase::ProjectDatabase() : ProjectDatabase(linked_sqlite_source_id()) {}
+ProjectDatabase::ProjectDatabase() : ProjectDatabase(SqliteCalls::WhereLinked) {}
 
-ProjectDatabase::ProjectDatabase(QByteArray linked_sqlite_source_id)
-    : connection_name_(next_connection_name()), linked_sqlite_(std::move(linked_sqlite_source_id)) {}
+ProjectDatabase::ProjectDatabase(SqliteCalls calls) : connection_name_(next_connection_name()), sqlite_calls_(calls) {}
 
 ProjectDatabase::~ProjectDatabase() { close(); }
 
@@ -162,6 +161,8 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
     if (QString refusal = database_write_refusal(path); !refusal.isEmpty()) return refusal;
 
     QString error;
+    // Before the opening: only a connection made after it can answer the check below.
+    prepare_linked_sqlite_check();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name_);
         db.setDatabaseName(path);
@@ -182,13 +183,7 @@ QString ProjectDatabase::open_file(const QString& path, bool must_exist) {
             }
             // Statements that use SQLite's own calls need the connection's library to
             // be the one linked here; otherwise they go through Qt.
-            if (error.isEmpty()) {
-                try {
-                    mark_sqlite_library(db, linked_sqlite_);
-                } catch (const DatabaseError& e) {
-                    error = database_open_failure(path, e.message());
-                }
-            }
+            if (error.isEmpty()) mark_sqlite_library(db, sqlite_calls_);
             // A new file gets the whole schema from its creator. The statements change
             // the schema, which no open read may hold.
             q.finish();

@@ -7,13 +7,13 @@
 // unchanged and reopens only when it changes, because a reopen invalidates every
 // prepared query; objects holding prepared queries register a release hook that runs
 // just before the connection goes away.
-#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include "shared/database/sqlite_library.h"
 
 namespace tavrin {
 
@@ -31,10 +31,9 @@ private:
 class ProjectDatabase {
 public:
     ProjectDatabase();
-    // `linked_sqlite_source_id` stands for the SQLite this program links when each
-    // opened connection is checked for running on that same library: a test gives
-    // another library's id to take the path of a Qt build that carries its own.
-    explicit ProjectDatabase(QByteArray linked_sqlite_source_id);
+    // `calls` says where statements may use SQLite's own calls (sqlite_library.h): a
+    // test gives ThroughQt to take the path of a Qt build that carries its own SQLite.
+    explicit ProjectDatabase(SqliteCalls calls);
     ~ProjectDatabase();
     ProjectDatabase(const ProjectDatabase&) = delete;
     ProjectDatabase& operator=(const ProjectDatabase&) = delete;
@@ -84,7 +83,7 @@ private:
     QString open_file(const QString& path, bool must_exist);
 
     QString connection_name_;
-    QByteArray linked_sqlite_;
+    SqliteCalls sqlite_calls_;
     QString path_;
     bool open_ = false;
     int generation_ = 0;
