@@ -98,15 +98,8 @@ void run_compare_frame(CompareRun& run, const FrameSpec& spec, const std::vector
     if (!run.claim_press()) return;
     run.progress.set_progress(0);
 
+    // claim_press has stopped a press whose batch size is no number.
     const std::optional<int> batch = parse_batch_size(run.options.batch_size_text);
-    if (!batch) {
-        run.ui.message(QStringLiteral("The batch size \"%1\" is not a whole number from 0 to 200; nothing was "
-                                      "compared.")
-                           .arg(run.options.batch_size_text),
-                       MsgButtons::Ok, MsgIcon::Exclamation);
-        finish(run, spec);
-        return;
-    }
 
     for (const AspectListRow& row : aspects) {
         loop.loop_aspect = row.aspect;

@@ -58,21 +58,32 @@ const QHash<NocaseName, int>& CompareRun::cell_names() {
 
 bool CompareRun::claim_press() {
     if (claim_ != Claim::NotYet) return claim_ == Claim::Held;
+    claim_ = Claim::Refused;
+    // The bar would otherwise stand as the window or an earlier step left it, full
+    // and without a caption, behind the message.
+    auto refuse = [this](const QString& caption, const QString& message, MsgIcon icon) {
+        progress.set_progress(0);
+        progress.set_caption(caption);
+        ui.message(message, MsgButtons::Ok, icon);
+    };
+    // Checked once a press, before anything is locked or deleted: the operator mends
+    // the box and presses again.
+    if (!parse_batch_size(options.batch_size_text)) {
+        not_run_reason_ = bad_batch_size_reason();
+        refuse(bad_batch_size_caption(), bad_batch_size_message(options.batch_size_text), MsgIcon::Exclamation);
+        return false;
+    }
     const std::optional<PressLocks::Refusal> refusal = locks_.claim(options.work_folder, press_sides(state, options));
     if (!refusal) {
         claim_ = Claim::Held;
         remove_cut_off_results();
         return true;
     }
-    claim_ = Claim::Refused;
-    // The bar would otherwise stand as the window or an earlier step left it, full
-    // and without a caption, behind the message.
-    progress.set_progress(0);
-    progress.set_caption(press_refusal_caption(*refusal));
-    ui.message(press_refusal_message(*refusal), MsgButtons::Ok,
-               refusal->held_elsewhere() ? MsgIcon::Exclamation : MsgIcon::Critical);
     // A lock file that cannot be made is no other press: the operator can mend the work
     // folder and press again, so the program goes on.
+    if (!refusal->held_elsewhere()) not_run_reason_ = press_refusal_reason(*refusal);
+    refuse(press_refusal_caption(*refusal), press_refusal_message(*refusal),
+           refusal->held_elsewhere() ? MsgIcon::Exclamation : MsgIcon::Critical);
     if (refusal->held_elsewhere()) ui.end_program();
     return false;
 }

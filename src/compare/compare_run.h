@@ -56,12 +56,16 @@ public:
     // Path of a results file in the run's work folder.
     QString results_path(const QString& aspect, const QString& side, const QString& letter) const;
 
-    // Locks the aspects and sides this run may compare (only the chosen one on a
-    // multi-core instance) at its first call, and deletes what runs cut off left beside
-    // their results files. When another press holds one of them the operator is told
-    // and the program is ended; when a lock file cannot be made the operator is told
-    // why. Then this and every later call return false: nothing is compared.
+    // At its first call: checks the batch size, locks the aspects and sides this run
+    // may compare (only the chosen one on a multi-core instance) and deletes what runs
+    // cut off left beside their results files. When another press holds one of them the
+    // operator is told and the program is ended; when the batch size is no number or a
+    // lock file cannot be made the operator is told why. Then this and every later call
+    // return false: nothing is compared.
     bool claim_press();
+    // Why claim_press stopped this run before it compared anything, in words for the
+    // title; empty while it may compare.
+    const QString& not_run_reason() const { return not_run_reason_; }
 
     // The cell lookup's names and their cell numbers, made at first use: the intakes
     // of a run find their cells without asking the database.
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<PairWorkers> workers_;
     PressLocks locks_;
     enum class Claim { NotYet, Held, Refused } claim_ = Claim::NotYet;
+    QString not_run_reason_;
     QSet<QString> reported_names_;
     std::optional<QHash<NocaseName, int>> cell_names_;
 };

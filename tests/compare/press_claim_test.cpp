@@ -121,36 +121,46 @@ TEST(PressClaim, APressDeletesTheLeftoversOfEveryAspectAndSideItHolds) {
 }
 
 // The refusal of a press: the message (the system's reason at its end, the aspect and
-// side as the operator names them) and the caption over an empty bar behind it.
+// side as the operator names them), the caption over an empty bar behind it, and the
+// reason the title gives when the program goes on.
 TEST(PressClaim, ARefusedPressSaysWhyOverAnEmptyBar) {
     const struct {
         const char* name;
+        const char* batch_size;
         bool lock_file_is_folder;  // the lock file cannot be made
         const char* holder;        // what the press holding Back M wrote into its lock file
         const char* message;
         const char* caption;
+        const char* reason;
         int ends;
     } cases[] = {
-        {"lock file cannot be made", true, nullptr,
-         "The comparison lock file %1BackM.lock cannot be made, so nothing was compared and the pending cells stay "
-         "pending (\"P\"). Reason: Is a directory.",
-         "comparison not started: its lock file cannot be made", 0},
-        {"another press holds the side", false, "process 12, since 2026-12-15 04:00:00\n",
+        {"lock file cannot be made", "200", true, nullptr,
+         "The lock file %1BackM.lock of the comparison on aspect Back, side M cannot be made, so nothing was "
+         "compared and the pending cells stay pending (\"P\"). Reason: Is a directory.",
+         "comparison not started: its lock file cannot be made", "its lock file BackM.lock could not be made", 0},
+        {"another press holds the side", "200", false, "process 12, since 2026-12-15 04:00:00\n",
          "Another comparison is running on aspect Back, side M of this project (process 12, since 2026-12-15 "
          "04:00:00). This press would use the same results files and was refused: nothing was compared. Start the "
          "program again when the other comparison has finished.",
-         "comparison refused: another one is running on aspect Back, side M", 1},
-        {"another press that wrote nothing into its lock file", false, "",
+         "comparison refused: another one is running on aspect Back, side M", "", 1},
+        {"another press that wrote nothing into its lock file", "200", false, "",
          "Another comparison is running on aspect Back, side M of this project (another program instance). This "
          "press would use the same results files and was refused: nothing was compared. Start the program again "
          "when the other comparison has finished.",
-         "comparison refused: another one is running on aspect Back, side M", 1},
+         "comparison refused: another one is running on aspect Back, side M", "", 1},
+        // Told before anything is locked: another press holding the side does not end
+        // the program of an operator who can mend the box.
+        {"batch size is no number", "20 0", false, "process 12, since 2026-12-15 04:00:00\n",
+         "The batch size \"20 0\" is not a whole number from 0 to 200; nothing was compared.",
+         "comparison not started: the batch size is not a whole number",
+         "the batch size is not a whole number from 0 to 200", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CompareHarness h;
         h.set_aspects({{"Back", "BK", "none", "black_stripe", "20", "False"}});
         h.state.algy_letters.legcode.clear();
+        h.options.batch_size_text = c.batch_size;
         const QString folder = h.options.work_folder;
         std::unique_ptr<HeldLock> other;
         if (c.lock_file_is_folder) {
@@ -167,6 +177,8 @@ TEST(PressClaim, ARefusedPressSaysWhyOverAnEmptyBar) {
             EXPECT_THROW(run->claim_press(), ProgramEnded);
         else
             EXPECT_FALSE(run->claim_press());
+        EXPECT_FALSE(run->claim_press());  // and every later driver of the press
+        EXPECT_EQ(run->not_run_reason(), c.reason);
 
         ASSERT_EQ(h.ui.boxes.size(), 1u);
         EXPECT_EQ(h.ui.boxes[0].text, QString(c.message).replace("%1", folder));

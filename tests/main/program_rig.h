@@ -53,6 +53,19 @@ struct ProgramRig {
         tavrin::testing::point_at_project(w, fixture.path(), fixture.folder());
     }
 
+    // Only the leg codes are switched on (with real_legcodes, the real leg-code driver
+    // and ChangePtoV run; lock file "LegCodeM.lock"): the pending IMG001_LC and the
+    // library IMG003_LC share a code.
+    void leg_codes_only() {
+        fixture.exec("UPDATE algy SET letter = '' WHERE type <> 'legcode'");
+        fixture.exec("INSERT INTO aspects (aspect, aspect_letter, cell_type, pattern) VALUES "
+                     "('LegCode', 'LC', 'none', 'none')");
+        fixture.exec("INSERT INTO stats VALUES ('LegCode', 'h', 0.8, 0.1, 0.3, 0.1, 0.1)");
+        fixture.add_cell("IMG001_LC", "IMG001", "Ab01", "LegCode", "M", "P");
+        fixture.add_cell("IMG003_LC", "IMG003", "7B", "LegCode", "M", "L");
+        fixture.exec("INSERT INTO codes (cell, code) VALUES ('IMG001_LC', 'ab12'), ('IMG003_LC', 'ab12')");
+    }
+
     void choose(RunMode m) { program->window().set_checked(mode_option_name(m), true); }
     bool press() {
         try {

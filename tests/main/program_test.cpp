@@ -153,14 +153,7 @@ TEST(Program, FilterBanksAreBuiltByThePatternNumerics) {
 
 TEST(Program, LegCodeBatchCompareRunsTheRealDriversAndMovesCellsToReview) {
     ProgramRig r("[sample]\r\nMultiAspect=False\r\n", true);
-    // Only the leg codes are switched on: the real leg-code driver and ChangePtoV run.
-    r.fixture.exec("UPDATE algy SET letter = '' WHERE type <> 'legcode'");
-    r.fixture.exec("INSERT INTO aspects (aspect, aspect_letter, cell_type, pattern) VALUES "
-                   "('LegCode', 'LC', 'none', 'none')");
-    r.fixture.exec("INSERT INTO stats VALUES ('LegCode', 'h', 0.8, 0.1, 0.3, 0.1, 0.1)");
-    r.fixture.add_cell("IMG001_LC", "IMG001", "Ab01", "LegCode", "M", "P");
-    r.fixture.add_cell("IMG003_LC", "IMG003", "7B", "LegCode", "M", "L");
-    r.fixture.exec("INSERT INTO codes (cell, code) VALUES ('IMG001_LC', 'ab12'), ('IMG003_LC', 'ab12')");
+    r.leg_codes_only();
     // Started from a folder of its own: the work files must go to the project's work folder.
     QTemporaryDir start_dir;
     const QString cwd = QDir::currentPath();

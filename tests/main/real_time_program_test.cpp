@@ -12,6 +12,7 @@
 #include "support/program_setup.h"
 #include "support/fixture_db.h"
 #include "support/qt_test_app.h"
+#include "shared/work_folder.h"
 #include "support/scripted_ui_port.h"
 
 using namespace tavrin;
@@ -128,4 +129,48 @@ TEST(RealTimeInProgram, TheSavedPictureIsComparedMovedToReviewAndReviewed) {
     EXPECT_EQ(rig.fixture.scalar("SELECT count(*) FROM temp WHERE pname LIKE 'IMG002_HD.%'").toInt(), 0);
     EXPECT_EQ(rig.ui.boxes.size(), 1u);
     EXPECT_FALSE(rig.ui.ended());
+}
+
+// A saved picture whose comparison stopped before it compared (its lock file cannot be
+// made, the batch size is no number): the operator is told once, nothing on the window
+// says the picture was compared, and it stays pending for a later comparison while
+// the next picture is one press away.
+TEST(RealTimeInProgram, ASaveWhoseComparisonDidNotRunIsNotShownAsCompared) {
+    const struct {
+        const char* name;
+        bool lock_file_is_folder;
+        const char* batch_size;
+        const char* message;  // what the one box about the fault says
+        const char* caption;  // lblProgress behind it
+    } cases[] = {
+        {"lock file cannot be made", true, "200", "of the comparison on aspect Head, side M cannot be made",
+         "comparison not started: its lock file cannot be made"},
+        {"batch size is no number", false, "ten", "The batch size \"ten\" is not a whole number from 0 to 200",
+         "comparison not started: the batch size is not a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RealTimeRig rig;
+        ASSERT_TRUE(make_work_folder(rig.fixture.folder()).isEmpty());
+        if (c.lock_file_is_folder) {
+            ASSERT_TRUE(QDir(work_folder_of(rig.fixture.folder())).mkdir("HeadM.lock"));
+        }
+        auto p = rig.program(RunMode::RealTimeIdent);
+        FormMain& w = p->window();
+        w.set_caption("txtNumPend", c.batch_size);
+        RealTimeRig::extract_and_save(*p);
+
+        ASSERT_FALSE(rig.ui.ended());
+        // The warning about the cell already waiting for review, then the fault, once.
+        ASSERT_EQ(rig.ui.boxes.size(), 2u);
+        EXPECT_TRUE(rig.ui.boxes[1].text.contains(c.message)) << rig.ui.boxes[1].text.toStdString();
+        EXPECT_EQ(w.caption("lblProgress"), c.caption);
+        EXPECT_TRUE(rig.ui.beeps.empty());  // no comparison's end
+        EXPECT_EQ(rig.fixture.automatch("IMG002_HD"), "P");
+        EXPECT_EQ(rig.fixture.scalar("SELECT count(*) FROM temp WHERE pname LIKE 'IMG002_HD.%'").toInt(), 0);
+        for (const char* label : {"lblPendImage", "lblLibImage", "lblWhichExtract"})
+            EXPECT_TRUE(w.caption(label).isEmpty()) << label << ": " << w.caption(label).toStdString();
+        EXPECT_TRUE(w.is_visible("cmdStart"));
+        EXPECT_EQ(w.caption("cmdStart"), "Next image");
+    }
 }

@@ -98,11 +98,10 @@ TEST(StartRefusals, ADataFolderTooDeepForFingerprintsIsToldBeforeAnyExtraction) 
 
 // A batch compare refused because another press holds its aspect and side: behind
 // the message the bar stands empty under a caption that says so, not full and bare
-// as the window begins.
+// as the window begins, and the program ends without a title of completion.
 TEST(StartRefusals, APressRefusedByAnotherSaysSoOnTheProgressBar) {
     ProgramRig r("[sample]\r\nMultiAspect=False\r\n", /*real_legcodes=*/true);
-    r.fixture.exec("UPDATE algy SET letter = '' WHERE type <> 'legcode'");
-    r.fixture.add_cell("IMG001_LC", "IMG001", "Ab01", "LegCode", "M", "P");
+    r.leg_codes_only();
     ASSERT_TRUE(make_work_folder(r.fixture.folder()).isEmpty());
     PressLocks other;
     ASSERT_FALSE(other.claim(work_folder_of(r.fixture.folder()), {{"LegCode", "M"}}));
@@ -110,6 +109,9 @@ TEST(StartRefusals, APressRefusedByAnotherSaysSoOnTheProgressBar) {
     r.choose(RunMode::BatchCompare);
 
     EXPECT_FALSE(r.press());  // the program ends
+    EXPECT_EQ(r.ui.ends, 1);
+    EXPECT_FALSE(w.is_visible("lblTitle"));
+    EXPECT_FALSE(w.is_visible("cmdStart"));
     ASSERT_FALSE(r.ui.boxes.empty());  // after Start's own note of the cells waiting for review
     const QString& said = r.ui.boxes.back().text;
     EXPECT_TRUE(said.contains("aspect LegCode, side M")) << said.toStdString();

@@ -90,6 +90,10 @@ const std::vector<std::pair<const char*, const char*>> kRunTimeCaptions = {
     {"lblPic3", "binary image using 'liquid fill'"},
     {"lblWhichExtract", "Comparing standardised scores from all aspects/algorithms"},
     {"lblProgress", "rank 10, best score with animal Ab01 is 0.123"},
+    {"lblProgress", "comparison not started: the batch size is not a whole number"},
+    {"lblTitle", "Batch compare completed - run visual confirm"},
+    {"lblTitle", "Batch compare not run - the batch size is not a whole number from 0 to 200"},
+    {"lblTitle", "Batch compare not run - its lock file LegCodeM.lock could not be made"},
 };
 
 }  // namespace

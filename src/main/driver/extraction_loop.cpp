@@ -75,6 +75,9 @@ void ExtractionLoop::next_image_step(bool real_time) {
     }
     c_.set_visible("lblWhichExtract", false);
     c_.set_font_size("lblWhichExtract", 10);
+    // Nothing is waited for any more: the review screen of a saved picture whose
+    // comparison did not run shows the label again, and must not show this.
+    c_.set_caption("lblWhichExtract", QString());
     if (!bank_fault.isEmpty()) {
         // One aspect's bad filter-bank settings stop only its pictures: they keep "E"
         // and the next press goes on. The bank is left as it was, and so is the aspect

@@ -8,6 +8,13 @@ namespace tavrin {
 namespace {
 
 const char* const kBlueTitleDone = "Batch compare completed - run visual confirm";
+const char* const kBlueTitleNotRun = "Batch compare not run - ";
+
+// The set-up controls that a set-up press hides.
+const char* const kSetupControls[] = {"txtNumPend", "lblFoldersPath", "txtFoldersPath", "lblNewpics", "txtNewpics",
+                                      "lblDatabase", "txtDatabase", "cmdBrowse", "chkMultiCore", "chkComb", "chkStan",
+                                      "chkCrop", "txtPm", "lblPm", "optInField", "optBatchExtract", "optBatchCompare",
+                                      "optVcheck", "optTest", "chkPreviousTest"};
 
 }  // namespace
 
@@ -84,9 +91,12 @@ void ModeDriver::setup_press(RunMode mode) {
     // data folder and press again.
     if (records && !report(fingerprint_depth_error(*records))) return;
 
-    c_.hide_controls({"txtNumPend", "lblFoldersPath", "txtFoldersPath", "lblNewpics", "txtNewpics", "lblDatabase",
-                      "txtDatabase", "cmdBrowse", "chkMultiCore", "chkComb", "chkStan", "chkCrop", "txtPm", "lblPm",
-                      "optInField", "optBatchExtract", "optBatchCompare", "optVcheck", "optTest", "chkPreviousTest"});
+    // Those shown now come back when a batch compare stops before comparing anything.
+    std::vector<const char*> setup_shown;
+    for (const char* name : kSetupControls) {
+        if (c_.is_visible(name)) setup_shown.push_back(name);
+        c_.set_visible(name, false);
+    }
 
     switch (mode) {
     case RunMode::RealTimeIdent:
@@ -102,7 +112,7 @@ void ModeDriver::setup_press(RunMode mode) {
         break;
     }
     case RunMode::BatchCompare:
-        run_batch_compare();
+        run_batch_compare(setup_shown);
         return;
     case RunMode::Test:
         require(handovers_.run_test_ranking, "the test run (run_test_ranking)");
@@ -192,7 +202,7 @@ void ModeDriver::read_algy_letters() {
     }
 }
 
-void ModeDriver::run_batch_compare() {
+void ModeDriver::run_batch_compare(const std::vector<const char*>& setup_shown) {
     c_.set_visible("cmdStart", false);
     c_.show_controls({"lblProgress", "ProgressBar1"});
     const AlgyLetters& l = state_.algy_letters;
@@ -213,14 +223,37 @@ void ModeDriver::run_batch_compare() {
         e();
         if (ui_.ended()) throw ProgramEnded{};
     };
+    // A run that stopped before comparing (its batch size, its lock file) compares
+    // nothing in the later drivers either, and has nothing to hand over to review.
+    QString not_run;
+    auto compare = [&](bool on, const ModeHandovers::Entry& e) {
+        if (!on || !not_run.isEmpty()) return;
+        run(e);
+        if (steps_.compare_not_run) not_run = steps_.compare_not_run();
+    };
     if (handovers_.begin_compare_run) run(handovers_.begin_compare_run);
-    if (old_style) run(handovers_.compare_old_style);
-    if (new_style) run(handovers_.compare_new_style);
-    if (legcodes) run(handovers_.compare_legcodes);
-    if (sift) run(handovers_.compare_sift_keys);
-    run(handovers_.ChangePtoV);
+    compare(old_style, handovers_.compare_old_style);
+    compare(new_style, handovers_.compare_new_style);
+    compare(legcodes, handovers_.compare_legcodes);
+    compare(sift, handovers_.compare_sift_keys);
+    if (not_run.isEmpty()) run(handovers_.ChangePtoV);
     if (handovers_.end_compare_run) run(handovers_.end_compare_run);
+    if (!not_run.isEmpty()) {
+        offer_setup_again(not_run, setup_shown);
+        return;
+    }
     show_batch_compare_done();
+}
+
+void ModeDriver::offer_setup_again(const QString& why, const std::vector<const char*>& setup_shown) {
+    // The window as it stood before the press, with the title saying why nothing ran:
+    // the operator mends the cause and presses Start again.
+    c_.hide_controls({"lblProgress", "ProgressBar1"});
+    for (const char* name : setup_shown) c_.set_visible(name, true);
+    c_.set_visible("cmdStart", true);
+    c_.set_visible("lblTitle", true);
+    c_.set_text_colour("lblTitle", Rgb{0, 0, 255});
+    c_.set_caption("lblTitle", kBlueTitleNotRun + why);
 }
 
 void ModeDriver::show_batch_compare_done() {

@@ -4,6 +4,7 @@
 // extraction loop or the review. The caption and the selected option are the
 // driver's only state between presses.
 #include <functional>
+#include <vector>
 #include "driver_database.h"
 #include "extraction_loop.h"
 #include "shared/main_controls.h"
@@ -32,6 +33,9 @@ struct PressSteps {
     // programs for the algorithm letters just read. A failure stops the press before
     // anything is changed.
     std::function<QString(RunMode mode)> check_mode_needs;
+    // Why the comparison run of this press stopped before it compared anything (the
+    // operator has been told); empty while it may compare or when there is no run.
+    std::function<QString()> compare_not_run;
 };
 
 class ModeDriver {
@@ -56,8 +60,9 @@ private:
     void read_algy_letters();
     bool multi_core_choice_complete(RunMode mode);
     QString fingerprint_depth_error(const ImageRecords& records) const;
-    void run_batch_compare();
+    void run_batch_compare(const std::vector<const char*>& setup_shown);
     void show_batch_compare_done();
+    void offer_setup_again(const QString& why, const std::vector<const char*>& setup_shown);
     void require(const ModeHandovers::Entry& entry, const QString& piece);
 
     SharedState& state_;

@@ -74,6 +74,7 @@ Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::mo
     steps.read_settings_file = [this] { return read_settings_file(); };
     steps.read_aspect_row = [this](const QString& aspect) { return read_aspect_row(aspect); };
     steps.check_mode_needs = [this](RunMode mode) { return check_mode_needs(mode); };
+    steps.compare_not_run = [this] { return compare_run_ ? compare_run_->not_run_reason() : QString(); };
     progress_ = std::make_unique<WindowCompareProgress>(*window_);
     driver_ = std::make_unique<ModeDriver>(state_, ui_, *window_, driver_db_, handovers_, std::move(steps));
     review_ = std::make_unique<ReviewSession>(state_, db_, queries_, ui_, *window_);

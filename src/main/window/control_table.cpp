@@ -63,7 +63,7 @@ std::vector<ControlSpec> build_table() {
         {"picLoadPendImage", K::PictureBox, "", {8, 8, 225, 153}, "picPendImage"},
         {"cmdSkip", K::Button, "skip", {192, 272, 49, 33}, "picPendImage"},
         {"cmdContinue", K::Button, "", {256, 272, 185, 49}, "picPendImage"},
-        {"lblPendImage", K::Label, "lblPendImage", {24, 696, 481, 17}, {}},
+        {"lblPendImage", K::Label, "", {24, 696, 481, 17}, {}},
         {"lblProgress", K::Label, "", {512, 336, 417, 17}, {}},
         {"ProgressBar1", K::PictureBox, "", {512, 352, 433, 17}, {}},
         {"ProgressBar2", K::PictureBox, "", {0, 0, 425, 17}, "ProgressBar1"},
@@ -76,13 +76,13 @@ std::vector<ControlSpec> build_table() {
     }
     const std::vector<ControlSpec> rest = {
         {"vscAnimList", K::VScroll, "", {992, 384, 17, 313}, {}},
-        {"lblLibImage", K::Label, "lblLibImage", {512, 696, 401, 17}, {}},
+        {"lblLibImage", K::Label, "", {512, 696, 401, 17}, {}},
         {"cmdMoveOn", K::PictureButton, "", {1000, 40, 41, 25}, {}},
         {"cmdMoveBack", K::PictureButton, "", {1000, 72, 41, 25}, {}},
 
         // Always present
         {"lblTitle", K::Label, "", {264, 104, 633, 273}, {}},
-        {"Data1", K::DataControl, "Data1", {1152, 8, 97, 25}, {}},
+        {"Data1", K::DataControl, "", {1152, 8, 97, 25}, {}},
     };
     t.insert(t.end(), rest.begin(), rest.end());
     return t;

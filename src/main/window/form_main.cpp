@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include "fitted_caption.h"
 #include "picture_box.h"
+#include "progress_bar.h"
 #include "title_fade.h"
 
 namespace tavrin {
@@ -214,6 +215,8 @@ void FormMain::load() {
     Places places = design_places();
     apply_load_layout(places, twips);
     apply_layout(places);
+    // Empty until a run moves it: a bar that shows before anything ran says nothing ran.
+    set_progress(*this, 0);
 
     ctx_.state.distance_map.fill(100.0f);
     ctx_.state.pending_flip = 1;
