@@ -15,6 +15,10 @@ namespace tavrin {
 // never a mix. The old files are let go only once the new set is on the disk. An
 // object that goes before its set is in place puts the old files back and removes
 // what it staged. Each call gives empty on success, else a message that names the file.
+//
+// A kept old file is removed only once it stands under its own name again: when it
+// cannot be put back, it stays under its kept name and the message says so and which
+// files of the set are the new ones.
 class StagedFiles {
 public:
     StagedFiles() = default;
@@ -29,7 +33,8 @@ public:
     // `path` is about to be replaced in place by a writer of its own (whole and synced):
     // its old file is kept so that the set can still go back to it.
     QString replaced_in_place(const QString& path);
-    // Renames each staged file over its place, in the order they were staged.
+    // Renames each staged file over its place, in the order they were staged. On
+    // failure it rolls back, and the message also says what could not be put back.
     QString put_in_place();
 
     static QString staging_name(const QString& path);
@@ -42,14 +47,20 @@ private:
         std::string path;
         bool staged = true;  // false: replaced in place by its own writer
         bool kept = false;   // the old file waits under kept_name
-        bool placed = false;
+        bool placed = false;  // the file under `path` may be the new one
     };
+    enum class State { staging, in_place, rolled_back };
     QString keep_old(Entry& entry);
+    QString put_back(Entry& entry);
     QString sync_folders() const;
-    void roll_back();
+    QString failed(const QString& error);
+    // Puts the old files back, once: a failed put_in_place is not rolled back again by
+    // the destructor. Empty when the old set stands whole again, else what is new and
+    // where its old file is kept.
+    QString roll_back();
 
     std::vector<Entry> entries_;
-    bool done_ = false;
+    State state_ = State::staging;
 };
 
 }  // namespace tavrin

@@ -327,6 +327,89 @@ TEST_F(SaveExtract, FailedRenamePartWayKeepsTheOldSet) {
     }
 }
 
+// When the rename that gives an old file back fails too, that old file is the only
+// copy left: it stays under its kept name, and the message says where it is and which
+// file is the new one. The set is rolled back once: the old file the message names as
+// kept is not moved after the message (here the second try would succeed).
+TEST_F(SaveExtract, OldFileThatCannotBePutBackIsKept) {
+    ASSERT_NO_FATAL_FAILURE(save_every_file());
+    const QStringList every = files();
+    const QString raw = "raw/FROG_0001HD.raw", kept = raw + "..old";
+    for (const int times : {tavrin::testing::FileCallLog::kEvery, 1}) {
+        for (const QString& name : every) {
+            QFile f(data + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old " + name.toUtf8());
+        }
+        const std::map<QString, QByteArray> old = contents(every);
+        tavrin::testing::ScriptedUiPort failing_ui;
+        {
+            tavrin::testing::FileCallLog log(data);
+            log.fail_renames_of("compnew/FROG_0001HD.part", EIO);
+            log.fail_renames_of(kept, EIO, times);
+            EXPECT_THROW(save_extract_files(*state, job, failing_ui), ProgramEnded) << times;
+        }
+        ASSERT_EQ(failing_ui.boxes.size(), 1u);
+        EXPECT_EQ(failing_ui.boxes[0].text.toStdString(),
+                  ("Cannot put " + data + "compnew/FROG_0001HD in place: Input/output error. The old file " + data +
+                   raw + " could not be put back (Input/output error): it is kept as " + data + kept + ", and " + data +
+                   raw + " is the new one. The other files of the cell are as they were before this save.")
+                      .toStdString())
+            << times;
+        EXPECT_EQ(files(), QStringList(every) << kept) << times;
+        const std::map<QString, QByteArray> now = contents(QStringList(every) << kept);
+        EXPECT_EQ(now.at(kept), old.at(raw)) << times << ": the old raw file is kept";
+        EXPECT_NE(now.at(raw), old.at(raw)) << times;
+        for (const QString& name : every)
+            if (name != raw) {
+                EXPECT_EQ(now.at(name), old.at(name)) << times << ": " << name.toStdString();
+            }
+        // Saving again puts a whole new set in place and lets the kept file go.
+        ASSERT_EQ(save_extract_files(*state, job, ui), SaveOutcome::Saved);
+        EXPECT_EQ(files(), every);
+    }
+}
+
+// A fingerprint writer that fails before its rename leaves the old file in place, so
+// its kept second name goes even when renaming it back fails: the old set stands whole.
+TEST_F(SaveExtract, OldFileStillInPlaceLeavesNoKeptName) {
+    ASSERT_NO_FATAL_FAILURE(save_every_file());
+    const QStringList names = files();
+    const std::map<QString, QByteArray> old = contents(names);
+    change_extract();
+    const QString fp = "oldlib/FROG_0001HD";
+    {
+        tavrin::testing::FileCallLog log(data);
+        log.fail_renames_of(fp + ".part", EIO);
+        log.fail_renames_of(fp + "..old", EIO);
+        EXPECT_THROW(save_extract_files(*state, job, ui), ProgramEnded);
+    }
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text.toStdString(),
+              ("extract not saved, error 4: the fingerprint file " + data + fp +
+               " could not be written: Input/output error.")
+                  .toStdString());
+    EXPECT_EQ(files(), names);
+    EXPECT_TRUE(contents(names) == old);
+}
+
+// A file system that keeps no modes (a Windows disk through FUSE answers ENOSYS) takes
+// the new set over the old one, the fingerprint writer's file included.
+TEST_F(SaveExtract, SavesWhereFilesKeepNoModes) {
+    ASSERT_NO_FATAL_FAILURE(save_every_file());
+    const QStringList names = files();
+    const std::map<QString, QByteArray> old = contents(names);
+    change_extract();
+    {
+        tavrin::testing::FileCallLog log(data);
+        log.refuse_modes(ENOSYS);
+        ASSERT_EQ(save_extract_files(*state, job, ui), SaveOutcome::Saved);
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(files(), names);
+    for (const auto& [name, bytes] : contents(names)) EXPECT_NE(bytes, old.at(name)) << name.toStdString();
+}
+
 TEST_F(SaveExtract, MissingKeyPointGeneratorEndsBeforeAnyKeyFileIsFiled) {
     state->algy_letters.compsift = "S";
     {

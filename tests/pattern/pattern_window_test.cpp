@@ -70,6 +70,32 @@ TEST_F(PatternWindowTest, ThePictureIsPendingOnlyOnceItsFilesAreOnTheDisk) {
                                         "AutoMatch P"}));
 }
 
+// A save whose rollback cannot give an old file back tells the operator where that
+// old file is kept and which file is new, and the picture does not become pending.
+TEST_F(PatternWindowTest, ASaveThatCannotRollBackWhollySaysWhereTheOldFileIs) {
+    ASSERT_TRUE(QDir(temp.path()).mkdir("raw"));
+    state->settings.cell_type = "dorsal";
+    state->algy_letters.pairscan = "A";  // the fingerprint, replaced in place by its writer first
+    window().show_extract();
+    ASSERT_EQ(record.stored, std::vector<QString>{"P"});
+    record.stored.clear();
+    const QString data = temp.path() + "/", raw = data + "raw/FROG_0001HD.raw", fp = data + "oldlib/FROG_0001HD";
+    {
+        testing::FileCallLog log(temp.path());
+        log.fail_renames_of("raw/FROG_0001HD.raw.part", EIO);
+        log.fail_renames_of("oldlib/FROG_0001HD..old", EIO);
+        EXPECT_THROW(window().show_extract(), ProgramEnded);
+    }
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text.toStdString(),
+              ("Cannot put " + raw + " in place: Input/output error. The old file " + fp +
+               " could not be put back (Input/output error): it is kept as " + fp + "..old, and " + fp +
+               " is the new one. The other files of the cell are as they were before this save.")
+                  .toStdString());
+    EXPECT_TRUE(QFile::exists(fp + "..old"));
+    EXPECT_TRUE(record.stored.empty());
+}
+
 TEST_F(PatternWindowTest, ZeroSpotsToShowSavesAtOnceEvenWithLetters) {
     spot_letters();
     state->settings.show_n_spots = 0;

@@ -1,12 +1,14 @@
 // Files replaced whole reach the disk in the order a power cut needs: the new file is
 // synced before its rename and the folder after it. A file reached through a symbolic
-// link is replaced where the link leads (the link stays), and it keeps its mode.
+// link is replaced where the link leads (the link stays), and it keeps its mode where
+// the file system keeps modes.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +137,33 @@ TEST(DurableWrite, LinkAndModeKept) {
                 EXPECT_EQ(mode_of(target), 0600u) << where;
             }
             EXPECT_FALSE(QFileInfo::exists(target + ".part")) << where;
+        }
+    }
+}
+
+// A file system without modes refuses to set one, in its own words; it has none to
+// keep, so the file is replaced all the same. Any other refusal fails the write and
+// leaves the old file.
+TEST(DurableWrite, ModeRefusedByAFileSystemWithoutModes) {
+    struct Case {
+        int error;
+        bool written;
+    };
+    for (const Writer& w : writers()) {
+        for (const Case c : {Case{ENOSYS, true}, Case{EOPNOTSUPP, true}, Case{EPERM, true}, Case{EIO, false}}) {
+            QTemporaryDir dir;
+            const QString path = dir.path() + "/file";
+            write(path, "old");
+            QString message;
+            {
+                FileCallLog log(dir.path());
+                log.refuse_modes(c.error);
+                message = w.write(path);
+            }
+            const std::string where = std::string(w.name) + ", " + std::strerror(c.error);
+            EXPECT_EQ(message.isEmpty(), c.written) << where << ": " << message.toStdString();
+            EXPECT_EQ(contents(path) != "old", c.written) << where;
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"file"}) << where << ": nothing left over";
         }
     }
 }

@@ -124,8 +124,10 @@ inline int write_new_file(const std::string& path, std::span<const std::string_v
         // The owner first: a change of owner clears set-id bits, which the mode then
         // restores. Only root may give a file away, so that part may be refused; a file
         // system without modes (a Windows disk) refuses the mode, and has none to keep.
+        // Its driver may say so as "not supported" or, through FUSE, "not implemented".
         [[maybe_unused]] const int owned = ::fchown(fd, like->st_uid, like->st_gid);
-        if (::fchmod(fd, like->st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP) error = errno;
+        if (::fchmod(fd, like->st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            error = errno;
     }
     for (std::string_view part : parts)
         if (!error) error = write_all(fd, part.data(), part.size());

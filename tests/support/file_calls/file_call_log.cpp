@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -16,12 +17,18 @@ namespace {
 
 using SyncFn = int (*)(int);
 using RenameFn = int (*)(const char*, const char*);
+using ModeFn = int (*)(int, mode_t);
+
+struct Failing {
+    int error = 0;
+    int times = 0;  // < 0: every time
+};
 
 std::atomic<bool> g_active{false};
 std::mutex g_mutex;
 std::string g_folder;  // canonical, ending in "/"
-std::string g_failing;  // absolute
-int g_error = 0;
+std::map<std::string, Failing> g_failing;  // by absolute name
+int g_mode_error = 0;
 QStringList g_calls;
 
 template <class Fn>
@@ -49,15 +56,21 @@ std::string absolute(const char* path) {
     return out + (slash == std::string::npos ? p : p.substr(slash + 1));
 }
 
-void record_sync(int fd) {
-    if (!g_active.load(std::memory_order_relaxed)) return;
+// The name of the file open as `fd`, relative to the folder; empty when it lies elsewhere.
+// The caller holds the lock.
+std::string name_of(int fd) {
     char link[64], target[PATH_MAX];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = readlink(link, target, sizeof target - 1);
-    if (n <= 0) return;
+    if (n <= 0) return {};
+    return relative(std::string(target, size_t(n)));
+}
+
+void record_sync(int fd) {
+    if (!g_active.load(std::memory_order_relaxed)) return;
     std::lock_guard lock(g_mutex);
     if (!g_active) return;
-    const std::string name = relative(std::string(target, size_t(n)));
+    const std::string name = name_of(fd);
     if (name.empty()) return;
     struct stat info {};
     const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
@@ -87,13 +100,26 @@ extern "C" int rename(const char* from, const char* to) {
             const std::string ra = relative(a), rb = relative(b);
             if (!ra.empty() || !rb.empty())
                 g_calls << QString::fromStdString("rename " + (ra.empty() ? a : ra) + " " + (rb.empty() ? b : rb));
-            if (a == g_failing) {
-                errno = g_error;
+            if (auto f = g_failing.find(a); f != g_failing.end() && f->second.times != 0) {
+                if (f->second.times > 0) --f->second.times;
+                errno = f->second.error;
                 return -1;
             }
         }
     }
     return real(from, to);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+    static const ModeFn real = next_definition<ModeFn>("fchmod");
+    if (g_active.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(g_mutex);
+        if (g_active && g_mode_error != 0 && !name_of(fd).empty()) {
+            errno = g_mode_error;
+            return -1;
+        }
+    }
+    return real(fd, mode);
 }
 
 namespace tavrin::testing {
@@ -103,6 +129,7 @@ FileCallLog::FileCallLog(const QString& folder) {
     g_folder = QFileInfo(folder).canonicalFilePath().toStdString() + "/";
     if (g_folder == "/") std::abort();  // no such folder
     g_failing.clear();
+    g_mode_error = 0;
     g_calls.clear();
     g_active = true;
 }
@@ -112,10 +139,14 @@ FileCallLog::~FileCallLog() {
     g_active = false;
 }
 
-void FileCallLog::fail_renames_of(const QString& from, int error) {
+void FileCallLog::fail_renames_of(const QString& from, int error, int times) {
     std::lock_guard lock(g_mutex);
-    g_failing = g_folder + from.toStdString();
-    g_error = error;
+    g_failing[g_folder + from.toStdString()] = {error, times};
+}
+
+void FileCallLog::refuse_modes(int error) {
+    std::lock_guard lock(g_mutex);
+    g_mode_error = error;
 }
 
 void FileCallLog::note(const QString& text) {

@@ -6,9 +6,10 @@
 //   "rename <from> <to>",
 // names relative to the folder (a file elsewhere by its whole path). A power cut
 // cannot be staged in a test; the order of these calls is what decides what it would
-// leave. It can also make the renames of
-// one file fail, as a full or failing disk would. It works by standing in for those
-// calls in the test program, like DiskSpaceLimit.
+// leave. It can also make the renames of chosen files fail, as a full or failing disk
+// would, and refuse to set the mode of its files, as a file system without modes
+// does (fchmod() is not recorded). It works by standing in for those calls in the
+// test program, like DiskSpaceLimit.
 #include <QString>
 #include <QStringList>
 #include <cerrno>
@@ -22,8 +23,12 @@ public:
     FileCallLog(const FileCallLog&) = delete;
     FileCallLog& operator=(const FileCallLog&) = delete;
 
-    // Every rename of the file `from` (under the folder) fails with `error`.
-    void fail_renames_of(const QString& from, int error = EIO);
+    static constexpr int kEvery = -1;
+    // The renames of the file `from` (under the folder) fail with `error`: every one,
+    // or the first `times`. Several files may fail so, each in its own way.
+    void fail_renames_of(const QString& from, int error = EIO, int times = kEvery);
+    // Every fchmod() of a file under the folder fails with `error`.
+    void refuse_modes(int error);
     // The test's own mark between the calls, e.g. when the database is written.
     void note(const QString& text);
     QStringList calls() const;
