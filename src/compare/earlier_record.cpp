@@ -1,6 +1,8 @@
 #include "compare/earlier_record.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -10,6 +12,7 @@
 #include "compare/results_file.h"
 #include "compare/taken_cells.h"
 #include "compare/write_turn.h"
+#include "pattern/extract_paths.h"
 
 namespace tavrin {
 
@@ -39,12 +42,44 @@ void drop_earlier_rows(const QSqlDatabase& db, const QString& results_file) {
     exec_or_throw(q, "taken_results");
 }
 
+// When the record's last intake of the file ran, as that version wrote it (local
+// time, to the second); invalid when it did not say.
+QDateTime last_intake(const QSqlDatabase& db, const QString& results_file) {
+    QSqlQuery q = prepare_or_throw(
+        db, QStringLiteral("SELECT max(date_time) FROM taken_results WHERE results_file = :pFile"), "taken_results");
+    q.bindValue(QStringLiteral(":pFile"), results_file);
+    exec_or_throw(q, "taken_results");
+    return q.next() ? QDateTime::fromString(q.value(0).toString(), Qt::ISODate) : QDateTime();
+}
+
+// The last time the cell was extracted: its drawing file and extract files are
+// written then. Invalid when it has none.
+QDateTime last_extracted(const CompareRun& run, const QString& cell) {
+    const QString& data = run.state.folders.data_folder;
+    if (data.isEmpty() || !cell_name_error(cell).isEmpty()) return {};
+    const QString library = normalised_library_name(run.state.settings.library_name);
+    QStringList paths = {data + QStringLiteral("savedraw/") + cell, raw_extract_path(data, cell),
+                         sift_key_path(data, cell), fingerprint_path(data, cell)};
+    if (library_name_error(library).isEmpty()) paths << compnew_file_path(data, library, cell);
+    QDateTime last;
+    for (const QString& path : paths) {
+        const QDateTime written = QFileInfo(path).lastModified();
+        if (written.isValid() && (!last.isValid() || written > last)) last = written;
+    }
+    return last;
+}
+
 // What an intake of the file wrote for one pending cell.
 struct Traces {
     QString cell;
     int cell_no = 0;
-    bool counted = false;     // its `distribution` row of the letter has counted scores
-    bool candidate = false;   // `temp` has a candidate row of it in the pending role
+    bool counted = false;    // its `distribution` row of the letter has counted scores
+    bool candidate = false;  // `temp` has a candidate row of it in the pending role
+    // Extracted again after the record's last intake: whatever it holds of the cell
+    // is of an earlier extract, and this one was never compared.
+    bool extracted_since = false;
+    bool taken() const { return !extracted_since && counted && candidate; }
+    bool unclear() const { return !extracted_since && counted != candidate; }
 };
 
 bool has_row(QSqlQuery& q) {
@@ -54,7 +89,8 @@ bool has_row(QSqlQuery& q) {
     return found;
 }
 
-std::vector<Traces> traces_of(CompareRun& run, const std::vector<QString>& pending, const QString& letter) {
+std::vector<Traces> traces_of(CompareRun& run, const std::vector<QString>& pending, const QString& letter,
+                              const QDateTime& intake) {
     const QSqlDatabase& db = run.queries.database();
     const char* what = "traces of an earlier intake";
     QSqlQuery counted = prepare_or_throw(
@@ -74,14 +110,19 @@ std::vector<Traces> traces_of(CompareRun& run, const std::vector<QString>& pendi
         t.counted = has_row(counted);
         as_pname.bindValue(QStringLiteral(":pPname"), cell + dot_letter);
         t.candidate = has_row(as_pname);
+        // To the second the intake was written with: a cell saved in that second
+        // counts as extracted before it.
+        const QDateTime extracted = last_extracted(run, cell);
+        t.extracted_since = intake.isValid() && extracted.isValid() && extracted > intake.addSecs(1);
         out.push_back(std::move(t));
     }
-    // A pending-pending pair is stored once, under the cell whose name sorts first: the
-    // other cell's candidate row is found under its partner's name.
+    // A pending-pending pair is stored once, under the cell whose name sorts first (as
+    // the intake orders them): the other cell's candidate row is found under the name
+    // of a partner that sorts before it and was taken in with it.
     for (Traces& t : out) {
-        if (t.candidate || !t.counted) continue;
+        if (t.candidate || !t.counted || t.extracted_since) continue;
         for (const Traces& partner : out) {
-            if (!partner.candidate) continue;
+            if (!partner.taken() || QString::compare(partner.cell, t.cell, Qt::CaseSensitive) >= 0) continue;
             as_fname.bindValue(QStringLiteral(":pPname"), partner.cell + dot_letter);
             as_fname.bindValue(QStringLiteral(":pFname"), t.cell);
             if (has_row(as_fname)) {
@@ -133,10 +174,10 @@ bool settle_earlier_record(CompareRun& run, const QString& aspect, const QString
     // Every pending cell of the side, not only this press's batch: the cut press may
     // have taken another batch.
     const std::vector<QString> pending = run.queries.pending_cells(aspect_letter, side);
-    const std::vector<Traces> traces = traces_of(run, pending, letter);
+    const std::vector<Traces> traces = traces_of(run, pending, letter, last_intake(db, file_name));
     std::vector<const Traces*> unclear;
     for (const Traces& t : traces)
-        if (t.counted != t.candidate) unclear.push_back(&t);
+        if (t.unclear()) unclear.push_back(&t);
 
     bool unclear_taken = false;
     if (!unclear.empty()) {
@@ -158,7 +199,7 @@ bool settle_earlier_record(CompareRun& run, const QString& aspect, const QString
 
     std::vector<int> taken;
     for (const Traces& t : traces)
-        if (t.cell_no != 0 && ((t.counted && t.candidate) || (t.counted != t.candidate && unclear_taken)))
+        if (t.cell_no != 0 && (t.taken() || (t.unclear() && unclear_taken)))
             taken.push_back(t.cell_no);
     WriteTurn turn(run.queries.project(), run.ui, run.progress);
     record_taken_cells(db, file_name, taken);

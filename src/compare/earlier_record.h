@@ -22,10 +22,12 @@ bool take_over_earlier_record(const QSqlDatabase& db, const QString& path, const
 // whose file is gone (deleted after that intake), tell by name only. Which pending
 // cells that intake took in is read from what it wrote: a cell it took in has its
 // scores counted in `distribution` and candidate rows in `temp`; a cell it did not
-// has neither. Those are recorded and the rows dropped. Cells with one and not the
-// other cannot be told apart: the operator is asked whether that press compared
-// them. False when the aspect and side is not to be compared now (the operator did
-// not say); its cells then stay pending.
+// has neither, or was extracted again after the intake (its drawing and extract files
+// are newer: whatever the tables hold of it is of its earlier extract). Those taken
+// are recorded and the rows dropped. Cells with one trace and not the other cannot be
+// told apart: the operator is asked whether that press compared them. False when the
+// aspect and side is not to be compared now (the operator did not say); its cells
+// then stay pending.
 bool settle_earlier_record(CompareRun& run, const QString& aspect, const QString& aspect_letter, const QString& side,
                            const QString& letter);
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <functional>
@@ -215,6 +217,69 @@ TEST(EarlierVersion, ACellTheRecordCannotTellIsLeftToTheOperator) {
             break;
         }
     }
+}
+
+// The oldest version kept its record of a file that its run with batch size 0 took in
+// (that run moves no cell, and so dropped no row). A cell of that file extracted again
+// since is pending with what the tables hold of its earlier extract: it is compared
+// as new, whether or not the review cleared its candidate rows meanwhile.
+TEST(EarlierVersion, ACellExtractedAgainAfterTheRecordedIntakeIsComparedAsNew) {
+    const QString again = pending_cell(1);
+    auto instance_then_batch_zero = [](CompareHarness& h) {
+        add_legcode_cells(h.fixture, 4, 5);
+        h.state.folders.data_folder = h.fixture.folder();
+        set_multi_core(h, true);
+        press(h, "200");
+        press(h, "0");
+        set_multi_core(h, false);
+    };
+    auto extract_again = [&](CompareHarness& h, bool reviewed) {
+        if (reviewed) h.fixture.exec("DELETE FROM temp WHERE pname = ?", {again + ".h"});
+        ASSERT_TRUE(QDir().mkpath(h.fixture.folder() + "savedraw"));
+        QFile drawing(h.fixture.folder() + "savedraw/" + again);
+        ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
+        drawing.write("marks");
+        drawing.close();
+        h.fixture.exec("UPDATE cells SET AutoMatch = 'E' WHERE cell = ?", {again});
+        h.fixture.exec("UPDATE cells SET AutoMatch = 'P' WHERE cell = ?", {again});
+    };
+    for (const bool reviewed : {false, true}) {
+        SCOPED_TRACE(reviewed ? "its candidate rows cleared by the review" : "not reviewed yet");
+        CompareHarness own;
+        instance_then_batch_zero(own);
+        extract_again(own, reviewed);
+        press(own, "200");
+
+        CompareHarness earlier;
+        instance_then_batch_zero(earlier);
+        make_earlier_layout(earlier, Earlier::FileDigests);
+        const QString intake = QDateTime::currentDateTime().addSecs(-60).toString(Qt::ISODate);
+        earlier.fixture.exec("INSERT INTO taken_results VALUES (?, 'digest', 20, ?)", {kFile, intake});
+        extract_again(earlier, reviewed);
+        press(earlier, "200");
+
+        EXPECT_EQ(project_state(earlier.fixture), project_state(own.fixture));
+        EXPECT_TRUE(earlier.ui.boxes.empty());
+        EXPECT_EQ(earlier.count("taken_results"), 0);
+    }
+}
+
+// A pending-pending pair is stored under the name that sorts first: a candidate row
+// under a later name's partner is of another comparison, where the cell was a library
+// cell, and vouches for nothing.
+TEST(EarlierVersion, ACandidateRowUnderALaterNameDoesNotVouch) {
+    CompareHarness h;
+    add_legcode_cells(h.fixture, 4, 5);
+    press_cut_after_intake(h, "200", true);
+    const QString cell = pending_cell(1);
+    h.fixture.exec("DELETE FROM temp WHERE pname = ? OR fname = ?", {cell + ".h", cell});
+    h.fixture.add_temp("P003", "P001", pending_cell(3) + ".h", cell, 0.5f);
+    make_earlier_layout(h, Earlier::FileDigests, {kFile});
+    ASSERT_TRUE(QFile::remove(h.fixture.folder() + kFile));
+    h.ui.answers = {MsgResult::Cancel};
+    press(h, "200");
+    ASSERT_EQ(h.ui.boxes.size(), 1u);
+    EXPECT_TRUE(h.ui.boxes[0].text.contains(cell + " (scores counted, no candidate rows)")) << h.ui.boxes[0].text.toStdString();
 }
 
 // A multi-core instance of the oldest version killed while it wrote its results file

@@ -9,8 +9,9 @@
 // its folder after, as QSaveFile and SQLite do: otherwise the rename can reach the disk
 // before the data and leave an empty file under the real name.
 //
-// Each function answers 0 or the errno value of the call that failed
-// (system_reason() gives its text).
+// The writers answer 0 or the errno value of the call that failed (system_reason()
+// gives its text); start_writing() only asks the disk to begin, and folder_of()
+// and system_reason() give text.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
