@@ -10,6 +10,7 @@
 #include <QTest>
 #include <map>
 #include "main/window/control_table.h"
+#include "main/window/rank_chart_widget.h"
 #include "program_rig.h"
 #include "shared/work_folder.h"
 
@@ -114,6 +115,40 @@ TEST(PressNotRun, ThePressThatComparedNothingSaysSoAndOffersStartAgain) {
         EXPECT_EQ(r.fixture.automatch("IMG001_LC"), "V");
         EXPECT_GE(r.fixture.scalar("SELECT count(*) FROM temp").toInt(), 1);
     }
+}
+
+// The test run's comparisons stopped the same way: the roles are back, nothing is
+// ranked or drawn, the bar is where it was, and Start is offered again.
+TEST(PressNotRun, ATestRunThatComparedNothingRanksNothingAndOffersStartAgain) {
+    ProgramRig r("[sample]\r\nMultiAspect=False\r\n", /*real_legcodes=*/true);
+    r.leg_codes_only();
+    FormMain& w = r.program->window();
+    ASSERT_TRUE(make_work_folder(r.fixture.folder()).isEmpty());
+    const QString work = work_folder_of(r.fixture.folder());
+    ASSERT_TRUE(QDir(work).mkdir("LegCodeM.lock"));
+    for (int i = 0; i < 1000 && w.fade_running(); ++i) w.timer_tick();
+    r.choose(RunMode::Test);
+    const std::map<QString, bool> before = shown_controls(w);
+    const QRect bar = w.control("ProgressBar1")->geometry();
+
+    ASSERT_TRUE(r.press());
+    ASSERT_EQ(r.ui.boxes.size(), 2u);  // the backup question, then the fault
+    EXPECT_TRUE(r.ui.boxes[1].text.contains("LegCodeM.lock of the comparison on aspect LegCode, side M cannot be made"))
+        << r.ui.boxes[1].text.toStdString();
+    EXPECT_EQ(w.caption("lblTitle"), "Test run not run - its lock file LegCodeM.lock could not be made");
+    EXPECT_EQ(w.caption("cmdStart"), "Start");
+    EXPECT_EQ(shown_controls(w), before);
+    EXPECT_EQ(w.control("ProgressBar1")->geometry(), bar);
+    for (const RankChartWidget* chart : w.findChildren<RankChartWidget*>()) EXPECT_TRUE(chart->shapes().empty());
+    EXPECT_FALSE(r.program->state().in_test_run);
+    EXPECT_EQ(r.fixture.automatch("IMG001_LC"), "P");
+    EXPECT_EQ(r.fixture.automatch("IMG003_LC"), "L");
+
+    ASSERT_TRUE(QDir(work).rmdir("LegCodeM.lock"));
+    QTest::mouseClick(w.control_as<QAbstractButton>("cmdStart"), Qt::LeftButton);
+    EXPECT_EQ(w.caption("lblProgress"), "test ranks calculated");
+    ASSERT_EQ(w.findChildren<RankChartWidget*>().size(), 1);
+    EXPECT_FALSE(w.findChildren<RankChartWidget*>()[0]->shapes().empty());
 }
 
 // From start-up to the box that finds nothing to review: no caption is its control's

@@ -9,6 +9,7 @@ namespace {
 
 const char* const kBlueTitleDone = "Batch compare completed - run visual confirm";
 const char* const kBlueTitleNotRun = "Batch compare not run - ";
+const char* const kBlueTitleTestNotRun = "Test run not run - ";
 
 // The set-up controls that a set-up press hides.
 const char* const kSetupControls[] = {"txtNumPend", "lblFoldersPath", "txtFoldersPath", "lblNewpics", "txtNewpics",
@@ -117,6 +118,9 @@ void ModeDriver::setup_press(RunMode mode) {
     case RunMode::Test:
         require(handovers_.run_test_ranking, "the test run (run_test_ranking)");
         handovers_.run_test_ranking();
+        // A test run whose comparisons stopped before comparing ranked nothing.
+        if (const QString why = steps_.compare_not_run ? steps_.compare_not_run() : QString(); !why.isEmpty())
+            offer_setup_again(kBlueTitleTestNotRun + why, setup_shown);
         return;
     case RunMode::VisualConfirm:
         c_.hide_controls({"txtPm", "lblPm", "chkCrop", "optInField", "optBatchExtract", "optBatchCompare", "optVcheck",
@@ -239,13 +243,13 @@ void ModeDriver::run_batch_compare(const std::vector<const char*>& setup_shown) 
     if (not_run.isEmpty()) run(handovers_.ChangePtoV);
     if (handovers_.end_compare_run) run(handovers_.end_compare_run);
     if (!not_run.isEmpty()) {
-        offer_setup_again(not_run, setup_shown);
+        offer_setup_again(kBlueTitleNotRun + not_run, setup_shown);
         return;
     }
     show_batch_compare_done();
 }
 
-void ModeDriver::offer_setup_again(const QString& why, const std::vector<const char*>& setup_shown) {
+void ModeDriver::offer_setup_again(const QString& title, const std::vector<const char*>& setup_shown) {
     // The window as it stood before the press, with the title saying why nothing ran:
     // the operator mends the cause and presses Start again.
     c_.hide_controls({"lblProgress", "ProgressBar1"});
@@ -253,7 +257,7 @@ void ModeDriver::offer_setup_again(const QString& why, const std::vector<const c
     c_.set_visible("cmdStart", true);
     c_.set_visible("lblTitle", true);
     c_.set_text_colour("lblTitle", Rgb{0, 0, 255});
-    c_.set_caption("lblTitle", kBlueTitleNotRun + why);
+    c_.set_caption("lblTitle", title);
 }
 
 void ModeDriver::show_batch_compare_done() {

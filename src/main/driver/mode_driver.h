@@ -33,8 +33,9 @@ struct PressSteps {
     // programs for the algorithm letters just read. A failure stops the press before
     // anything is changed.
     std::function<QString(RunMode mode)> check_mode_needs;
-    // Why the comparison run of this press stopped before it compared anything (the
-    // operator has been told); empty while it may compare or when there is no run.
+    // Why the comparison run of this press (batch compare or test) stopped before it
+    // compared anything (the operator has been told); empty while it may compare, after
+    // a run that compared, or when there was no run.
     std::function<QString()> compare_not_run;
 };
 
@@ -62,7 +63,8 @@ private:
     QString fingerprint_depth_error(const ImageRecords& records) const;
     void run_batch_compare(const std::vector<const char*>& setup_shown);
     void show_batch_compare_done();
-    void offer_setup_again(const QString& why, const std::vector<const char*>& setup_shown);
+    // `title` says what did not run and why.
+    void offer_setup_again(const QString& title, const std::vector<const char*>& setup_shown);
     void require(const ModeHandovers::Entry& entry, const QString& piece);
 
     SharedState& state_;

@@ -74,7 +74,7 @@ Program::Program(UiPort& ui, ProgramOptions options) : ui_(ui), options_(std::mo
     steps.read_settings_file = [this] { return read_settings_file(); };
     steps.read_aspect_row = [this](const QString& aspect) { return read_aspect_row(aspect); };
     steps.check_mode_needs = [this](RunMode mode) { return check_mode_needs(mode); };
-    steps.compare_not_run = [this] { return compare_run_ ? compare_run_->not_run_reason() : QString(); };
+    steps.compare_not_run = [this] { return compare_not_run(); };
     progress_ = std::make_unique<WindowCompareProgress>(*window_);
     driver_ = std::make_unique<ModeDriver>(state_, ui_, *window_, driver_db_, handovers_, std::move(steps));
     review_ = std::make_unique<ReviewSession>(state_, db_, queries_, ui_, *window_);
@@ -167,7 +167,9 @@ void Program::wire_handovers() {
     };
     handovers_.edge_distance_map = [this] { edge_distance_map(state_); };
     handovers_.run_test_ranking = [this] {
-        run_test_ranking_on_window(*window_, state_, ui_, db_, queries_, test_run_comparisons(handovers_));
+        TestRunComparisons comparisons = test_run_comparisons(handovers_);
+        comparisons.not_run = [this] { return compare_not_run(); };
+        run_test_ranking_on_window(*window_, state_, ui_, db_, queries_, std::move(comparisons));
     };
 
     handovers_.extraction_window = workbench::extraction_window_entry(
@@ -180,9 +182,13 @@ void Program::wire_handovers() {
         [this]() -> QWidget* { return window_.get(); });
 
     handovers_.begin_compare_run = [this] {
+        last_not_run_.clear();
         compare_run_ = std::make_unique<CompareRun>(state_, ui_, *progress_, db_, queries_, compare_options());
     };
-    handovers_.end_compare_run = [this] { compare_run_.reset(); };
+    handovers_.end_compare_run = [this] {
+        if (compare_run_) last_not_run_ = compare_run_->not_run_reason();
+        compare_run_.reset();
+    };
     // The pairscanx that Start checked for: the one in the executable's folder.
     handovers_.compare_old_style = [this] {
         compare_old_style(compare_run(), QDir(options_.executable_folder).filePath(kOldStyleProgram));
@@ -191,6 +197,10 @@ void Program::wire_handovers() {
     handovers_.compare_legcodes = [this] { compare_legcodes(compare_run()); };
     handovers_.compare_sift_keys = [this] { compare_sift_keys(compare_run()); };
     handovers_.ChangePtoV = [this] { change_p_to_v(compare_run()); };
+}
+
+QString Program::compare_not_run() const {
+    return compare_run_ ? compare_run_->not_run_reason() : last_not_run_;
 }
 
 CompareRun& Program::compare_run() {

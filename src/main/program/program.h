@@ -58,6 +58,8 @@ private:
     QString check_mode_needs(RunMode mode);
     void wire_handovers();
     CompareRun& compare_run();
+    // Why the comparison run of the press did not compare (CompareRun::not_run_reason).
+    QString compare_not_run() const;
     CompareOptions compare_options() const;
 
     UiPort& ui_;
@@ -78,6 +80,9 @@ private:
     std::unique_ptr<ReviewSession> review_;
     std::unique_ptr<CompareProgress> progress_;
     std::unique_ptr<CompareRun> compare_run_;
+    // Why the last comparison run stopped before it compared anything, kept when it
+    // closes: the press asks after its drivers have run.
+    QString last_not_run_;
     std::unique_ptr<ExtractRecord> extract_record_;
     std::unique_ptr<PatternWindowOnForm> pattern_window_;
 };

@@ -44,7 +44,7 @@ private:
     const std::function<void()>& end_;
 };
 
-void compare_and_rank(TestRunContext& ctx, const TestRunOptions& options) {
+QString compare_and_rank(TestRunContext& ctx, const TestRunOptions& options) {
     ctx.window.move_progress_down(kProgressDropForChart);
 
     if (!ctx.queries.temp_all().empty()) {
@@ -66,6 +66,7 @@ void compare_and_rank(TestRunContext& ctx, const TestRunOptions& options) {
     ctx.window.show_run_progress();
     ctx.state.in_test_run = true;
 
+    QString not_run;
     {
         TestRoleSwap roles(ctx.db, ctx.queries, ctx.ui);
         {
@@ -75,9 +76,19 @@ void compare_and_rank(TestRunContext& ctx, const TestRunOptions& options) {
                 (*p.entry)();
                 // A comparison that ended the program and swallowed the end must not go on.
                 if (ctx.ui.ended()) throw ProgramEnded{};
+                if (ctx.comparisons.not_run) not_run = ctx.comparisons.not_run();
+                if (!not_run.isEmpty()) break;
             }
         }
         roles.restore();
+    }
+    // Ranks of a library that compared nothing would be a chart of nothing: the bar
+    // goes back to where the next press finds it.
+    if (!not_run.isEmpty()) {
+        ctx.state.in_test_run = false;
+        ctx.window.move_progress_down(-kProgressDropForChart);
+        ctx.window.set_progress(0);
+        return not_run;
     }
 
     // The saved queries tell nothing of their progress: the bar stands empty until the
@@ -85,12 +96,14 @@ void compare_and_rank(TestRunContext& ctx, const TestRunOptions& options) {
     ctx.window.show_progress_caption(QString::fromLatin1(kCalculatingRanks));
     ctx.window.set_progress(0);
     calculate_test_ranks(ctx.db, ctx.queries, options.combine);
+    return {};
 }
 
 }  // namespace
 
-void run_test_ranking(TestRunContext& ctx, const TestRunOptions& options) {
-    if (!options.last_test_result) compare_and_rank(ctx, options);
+QString run_test_ranking(TestRunContext& ctx, const TestRunOptions& options) {
+    if (!options.last_test_result)
+        if (QString not_run = compare_and_rank(ctx, options); !not_run.isEmpty()) return not_run;
     ctx.chart.draw_rank_chart(rank_chart_from(ctx.queries.overall_ranks()));
     if (!options.combine) count_ranks_by_extension(ctx.db, ctx.queries);
     if (!options.last_test_result) {
@@ -98,6 +111,7 @@ void run_test_ranking(TestRunContext& ctx, const TestRunOptions& options) {
         ctx.window.show_progress_caption(QString::fromLatin1(kRanksCalculated));
         ctx.window.set_progress(1);
     }
+    return {};
 }
 
 QString missing_comparisons_message(const QStringList& missing) {

@@ -49,6 +49,9 @@ struct TestRunComparisons {
     std::function<void()> compare_legcodes;
     std::function<void()> begin_run;
     std::function<void()> end_run;
+    // Why the run stopped before it compared anything (the operator has been told);
+    // empty while it may compare. Asked after each driver, before end_run.
+    std::function<QString()> not_run;
 };
 
 struct TestRunContext {
@@ -68,7 +71,10 @@ inline constexpr const char* kBackupWarning = "tables will be updated - backup y
 inline constexpr const char* kCalculatingRanks = "calculating test ranks";
 inline constexpr const char* kRanksCalculated = "test ranks calculated";
 
-void run_test_ranking(TestRunContext& ctx, const TestRunOptions& options);
+// Ranks and draws the chart. When the comparison run stopped before it compared
+// anything, the roles are given back and nothing is ranked or drawn: the answer is
+// why (empty after a run that ranked).
+QString run_test_ranking(TestRunContext& ctx, const TestRunOptions& options);
 
 // The message for enabled comparisons this build lacks (each line names one).
 QString missing_comparisons_message(const QStringList& missing);

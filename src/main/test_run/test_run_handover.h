@@ -7,8 +7,14 @@
 namespace tavrin {
 
 inline TestRunComparisons test_run_comparisons(const ModeHandovers& handovers) {
-    return {handovers.compare_old_style, handovers.compare_new_style, handovers.compare_sift_keys,
-            handovers.compare_legcodes, handovers.begin_compare_run, handovers.end_compare_run};
+    TestRunComparisons c;
+    c.compare_old_style = handovers.compare_old_style;
+    c.compare_new_style = handovers.compare_new_style;
+    c.compare_sift_keys = handovers.compare_sift_keys;
+    c.compare_legcodes = handovers.compare_legcodes;
+    c.begin_run = handovers.begin_compare_run;
+    c.end_run = handovers.end_compare_run;
+    return c;
 }
 
 }  // namespace tavrin

@@ -56,7 +56,7 @@ void run_test_ranking_on_window(QWidget& window, SharedState& state, UiPort& ui,
                                 ProjectQueries& queries, TestRunComparisons comparisons) {
     MainWindowTestRun controls(window);
     TestRunContext ctx{state, ui, db, queries, controls, rank_chart_on(window), std::move(comparisons)};
-    run_test_ranking(ctx, test_run_options_from(window));
+    (void)run_test_ranking(ctx, test_run_options_from(window));
 }
 
 }  // namespace tavrin
