@@ -9,12 +9,19 @@ The map is seen as it happens: xev, started before the program, reports the
 top-level windows created and mapped on the server, and the first mapping of a window
 larger than 1 by 1 pixel (the main window; Qt's small helper windows stay unmapped)
 whose _NET_WM_PID names the program just started ends the wait. PROJECT_DB is a
-project database (tavrin-sample makes one); its folder is the data folder. The
-folders file and the kept plans go to a fresh configuration folder, so nothing of the
-user's own is read or changed.
+project database (tavrin-sample makes one); its folder is the data folder.
+
+The program reads the folders file beside its executable before the one in its
+configuration folder, so a DataFolder.txt left beside TAVRIN (scripts/run-sample leaves
+one) would name another project. The program therefore runs from a temporary folder of
+its own: the executable linked there (copied where a link cannot be made, since the
+program finds its folder through the executable's real path), the outside programs it
+starts beside it, and a DataFolder.txt naming PROJECT_DB. The kept plans go to a fresh
+configuration folder. Nothing of the user's own is read or changed.
 """
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -24,6 +31,9 @@ import time
 # xev prints each event as a header line and its details on the next lines.
 CREATED = re.compile(r"parent 0x[0-9a-f]+, window (0x[0-9a-f]+), \(-?\d+,-?\d+\), width (\d+), height (\d+)")
 MAPPED = re.compile(r"event 0x[0-9a-f]+, window (0x[0-9a-f]+), override")
+
+# The programs tavrin starts from its own folder.
+OUTSIDE_PROGRAMS = ("MakeKeys", "pairscanx")
 
 
 def cpu_seconds(pid):
@@ -65,16 +75,33 @@ def one_start(tavrin, env):
     print(f"first window after {wall:.3f} s wall ({cpu:.2f} s CPU)", flush=True)
 
 
+def program_folder(tavrin, database, folder):
+    """The program in `folder` with a folders file naming `database`; its path."""
+    program = os.path.join(folder, os.path.basename(tavrin))
+    try:
+        os.link(tavrin, program)
+    except OSError:  # another file system, or no hard links there
+        shutil.copy2(tavrin, program)
+    for name in OUTSIDE_PROGRAMS:
+        outside = os.path.join(os.path.dirname(tavrin), name)
+        if os.path.exists(outside):
+            os.symlink(outside, os.path.join(folder, name))
+    data_folder = os.path.dirname(database) + "/"
+    with open(os.path.join(folder, "DataFolder.txt"), "w", newline="") as f:
+        f.write(f"{data_folder}\r\n{database}\r\n{data_folder}newpic/\r\n")
+    return program
+
+
 def main():
     tavrin = os.path.realpath(sys.argv[1])
     database = os.path.realpath(sys.argv[2])
     starts = int(sys.argv[3]) if len(sys.argv) > 3 else 10
-    with tempfile.TemporaryDirectory() as config:
+    if not os.path.isfile(database):
+        sys.exit(f"{database}: no such project database")
+    with tempfile.TemporaryDirectory() as config, tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, XDG_CONFIG_HOME=config)
-        os.makedirs(f"{config}/tavrin")
-        data_folder = os.path.dirname(database) + "/"
-        with open(f"{config}/tavrin/DataFolder.txt", "w", newline="") as f:
-            f.write(f"{data_folder}\r\n{database}\r\n{data_folder}newpic/\r\n")
+        tavrin = program_folder(tavrin, database, folder)
+        print(f"project: {database}")
         print("first start (the plans measured and kept):")
         one_start(tavrin, env)
         print(f"{starts} starts with the kept plans:")

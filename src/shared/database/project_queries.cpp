@@ -241,9 +241,20 @@ std::vector<IdMerge> ProjectQueries::take_recorded_merges() {
 
 void ProjectQueries::delete_temp_for_id(const QString& id) { run("q_delete_temp_for_id", {{":pID", id}}); }
 
-void ProjectQueries::delete_marked_temp() { run("q_delete_marked_temp", {}); }
+// The rows of one pname go in two parts (query_texts.cpp), in one transaction.
+void ProjectQueries::delete_marked_temp() {
+    ProjectDatabase::Transaction tx(db_);
+    run("q_delete_marked_temp", {});
+    run("q_delete_marked_stray_temp", {});
+    tx.commit();
+}
 
-void ProjectQueries::delete_temp_pname(const QString& pname) { run("q_delete_temp_pname", {{":pPname", pname}}); }
+void ProjectQueries::delete_temp_pname(const QString& pname) {
+    ProjectDatabase::Transaction tx(db_);
+    run("q_delete_temp_pname", {{":pPname", pname}});
+    run("q_delete_stray_temp_pname", {{":pPname", pname}});
+    tx.commit();
+}
 
 void ProjectQueries::clear_pretemp(const QString& aspect_side) {
     run("q_clear_pretemp", {{":pAspectSide", aspect_side}});

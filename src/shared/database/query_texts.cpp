@@ -17,6 +17,19 @@ namespace {
 #define TAVRIN_VCHECK_COLUMNS \
     "SELECT l.ID, l.cell, l.photo, l.AutoMatch, l.side, l.facing, l.aspect, a.letter AS extension"
 
+// The temp rows of one pname (cell, "." and letter), found in two parts that exclude
+// each other. The intake writes as imgPname the picture that the cell was cut from:
+// the cell name less 3 characters, or less 7 with a side mark (".RW", ".RL", ".LW",
+// ".LL"), so pname less 5 or 9. Such rows lie together in the index on (imgPname,
+// pname, ...) under one of these two names; looking under both needs no rule for
+// which. Every other row is in the partial index on pname whose condition schema.sql
+// states in the words of TAVRIN_STRAY_ROWS (SQLite reads a partial index only for a
+// query that repeats its condition). Both parts ignore letter case, as pname = ? did.
+#define TAVRIN_PNAME_ROWS(p) \
+    " imgPname IN (substr(" p ", 1, length(" p ") - 5), substr(" p ", 1, length(" p ") - 9)) AND pname = " p " "
+#define TAVRIN_STRAY_ROWS \
+    " imgPname IS NOT substr(pname, 1, length(pname) - 5) AND imgPname IS NOT substr(pname, 1, length(pname) - 9) "
+
 // IDs that do not begin with a digit 1 to 9 (test subjects of the test run).
 #define TAVRIN_TEST_SUBJECT " NOT (coalesce(ID, '') GLOB '[1-9]*') "
 
@@ -58,38 +71,64 @@ std::vector<NamedSql> start_queries(bool pending_from_compids, bool combine, boo
                              : "SELECT DISTINCT photo, 'Unset1' AS cell, 'Unset2' AS aspect, dt, side, facing, comments"
                                " FROM SYSTEM_ImageLinks WHERE ID = :pID AND coalesce(AutoMatch, '') NOT IN ('J', 'N')"
                                " ORDER BY cell DESC, photo, dt");
+    // Both parts of an extract's rows (see TAVRIN_PNAME_ROWS), joined to the library
+    // cells each, then the best of each animal.
     q.emplace_back("q_best_ids_for_pname",
-                   "SELECT l.ID, max(t.score) AS maxOfscore FROM temp t JOIN SYSTEM_ImageLinks l ON l.cell = t.fname"
-                   " WHERE t.pname = :pPname GROUP BY l.ID ORDER BY maxOfscore DESC, l.ID");
-    // The animal's candidates from its own temp rows only, through the index on the
-    // picture pair: the best score of each library picture first, taken in index
-    // order, then the best of each animal. CROSS JOIN keeps SQLite to the order
-    // written, which statistics of a large library could otherwise turn into a walk
-    // over every encounter.
+                   "SELECT ID, max(score) AS maxOfscore FROM"
+                   " (SELECT l.ID AS ID, t.score AS score FROM temp t JOIN SYSTEM_ImageLinks l ON l.cell = t.fname"
+                   "  WHERE" TAVRIN_PNAME_ROWS(":pPname") "UNION ALL"
+                   "  SELECT l.ID, t.score FROM temp t JOIN SYSTEM_ImageLinks l ON l.cell = t.fname"
+                   "  WHERE pname = :pPname AND" TAVRIN_STRAY_ROWS ")"
+                   " GROUP BY ID ORDER BY maxOfscore DESC, ID");
+    // The animal's candidates from its own temp rows only, read from the index in the
+    // ranges of its pictures: the best score of each library picture first (grouped
+    // by the name's exact bytes, which sort cheaply; spellings of one picture in
+    // other letter cases meet again in the join), then the best of each animal.
+    // CROSS JOIN keeps SQLite to the order written, which statistics of a large
+    // library could otherwise turn into a walk over every encounter.
     q.emplace_back("q_best_ids_for_id",
                    "SELECT fe.ID, max(m.score) AS maxOfscore FROM"
                    " (SELECT t.imgFname AS imgFname, max(t.score) AS score"
                    "  FROM encounter pe CROSS JOIN image pi CROSS JOIN temp t"
                    "  WHERE pe.ID = :pID AND pi.encounter_no = pe.encounter_no AND t.imgPname = pi.image"
-                   "  GROUP BY pe.encounter_no, pi.image_no, t.imgFname) m"
+                   "  GROUP BY t.imgFname COLLATE BINARY) m"
                    " CROSS JOIN image fi CROSS JOIN encounter fe"
                    " WHERE fi.image = m.imgFname AND fe.encounter_no = fi.encounter_no"
                    " GROUP BY fe.ID ORDER BY maxOfscore DESC, fe.ID");
-    // Each picture of one animal with each picture of the other, through the index on
-    // the picture pair; first the earliest stored row of the earliest picture.
+    // Each picture of one animal with each picture of the other. In the index the
+    // pname comes between the two pictures, so the pnames of each picture of the
+    // first animal are found first, one index step each ("names"); rows without a
+    // pname are looked up on their own. First the earliest stored row of the earliest
+    // picture.
     q.emplace_back("q_best_pair",
-                   "SELECT t.pname, t.fname FROM encounter pe CROSS JOIN image pi CROSS JOIN encounter fe"
-                   " CROSS JOIN image fi CROSS JOIN temp t"
-                   " WHERE pe.ID = :pID1 AND pi.encounter_no = pe.encounter_no AND fe.ID = :pID2"
-                   " AND fi.encounter_no = fe.encounter_no AND t.imgPname = pi.image AND t.imgFname = fi.image"
-                   " AND t.score = :pScore ORDER BY pe.encounter_no, pi.image_no, t.rowid");
+                   "WITH RECURSIVE names(encounter_no, image_no, image, pname) AS ("
+                   "  SELECT pe.encounter_no, pi.image_no, pi.image,"
+                   "   (SELECT min(t.pname) FROM temp t WHERE t.imgPname = pi.image)"
+                   "  FROM encounter pe CROSS JOIN image pi WHERE pe.ID = :pID1 AND pi.encounter_no = pe.encounter_no"
+                   "  UNION ALL SELECT encounter_no, image_no, image,"
+                   "   (SELECT min(t.pname) FROM temp t WHERE t.imgPname = names.image AND t.pname > names.pname)"
+                   "  FROM names WHERE pname IS NOT NULL)"
+                   " SELECT pname, fname FROM"
+                   " (SELECT n.encounter_no AS e, n.image_no AS i, t.rowid AS r, t.pname AS pname, t.fname AS fname"
+                   "  FROM names n CROSS JOIN encounter fe CROSS JOIN image fi CROSS JOIN temp t"
+                   "  WHERE n.pname IS NOT NULL AND fe.ID = :pID2 AND fi.encounter_no = fe.encounter_no"
+                   "  AND t.imgPname = n.image AND t.pname = n.pname AND t.imgFname = fi.image AND t.score = :pScore"
+                   "  UNION ALL SELECT pe.encounter_no, pi.image_no, t.rowid, t.pname, t.fname"
+                   "  FROM encounter pe CROSS JOIN image pi CROSS JOIN encounter fe CROSS JOIN image fi CROSS JOIN temp t"
+                   "  WHERE pe.ID = :pID1 AND pi.encounter_no = pe.encounter_no AND fe.ID = :pID2"
+                   "  AND fi.encounter_no = fe.encounter_no AND t.imgPname = pi.image AND t.pname IS NULL"
+                   "  AND t.imgFname = fi.image AND t.score = :pScore)"
+                   " ORDER BY e, i, r");
     // Deleted at once rather than marked "DELIT" first: the same rows go, without
     // rewriting each of them and its index entry before.
     q.emplace_back("q_delete_temp_for_id",
                    "DELETE FROM temp WHERE imgPname IN (SELECT i.image FROM image i"
                    " JOIN encounter e ON e.encounter_no = i.encounter_no WHERE e.ID = :pID)");
-    q.emplace_back("q_delete_marked_temp", "DELETE FROM temp WHERE pname = 'DELIT'");
-    q.emplace_back("q_delete_temp_pname", "DELETE FROM temp WHERE pname = :pPname");
+    // Each of these deletes in two parts (see TAVRIN_PNAME_ROWS), run together.
+    q.emplace_back("q_delete_marked_temp", "DELETE FROM temp WHERE" TAVRIN_PNAME_ROWS("'DELIT'"));
+    q.emplace_back("q_delete_marked_stray_temp", "DELETE FROM temp WHERE pname = 'DELIT' AND" TAVRIN_STRAY_ROWS);
+    q.emplace_back("q_delete_temp_pname", "DELETE FROM temp WHERE" TAVRIN_PNAME_ROWS(":pPname"));
+    q.emplace_back("q_delete_stray_temp_pname", "DELETE FROM temp WHERE pname = :pPname AND" TAVRIN_STRAY_ROWS);
     q.emplace_back("q_clear_pretemp", "DELETE FROM pretemp WHERE AspectSide = :pAspectSide");
     q.emplace_back("q_distribution",
                    "SELECT filename, Ln, Ls, Lss, Rn, Rs, Rss FROM distribution WHERE filename = :pFilename");

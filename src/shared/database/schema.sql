@@ -136,13 +136,22 @@ CREATE TABLE temp (
     score     REAL NOT NULL DEFAULT 0,
     extension TEXT COLLATE NOCASE
 );
-CREATE INDEX temp_by_pname ON temp(pname);
 
--- The review reads the candidate rows of one pending animal by picture pair: its
--- ranking from this index alone, the pair of a best score by one look-up. The index
--- serves look-ups by imgPname alone as well, so the former one on that column goes.
--- Both run on every opening, so that databases made before gain the new index.
-CREATE INDEX IF NOT EXISTS temp_by_picture_pair ON temp(imgPname, imgFname, score);
+-- The review reads and deletes the candidate rows of one pending picture, or of one
+-- extract of it (pname), as ranges of this index: the rows of one pname lie together,
+-- so that deleting them rewrites only their own pages, and the ranking reads the
+-- scores from the index alone. The intake writes as imgPname the picture that the
+-- pname's cell was cut from (pname less 5 characters, or 9 with a side mark); rows
+-- where it is not (written elsewhere, or by the test ranking, which moves the letter
+-- out of pname) are found by pname in the small index after it, whose condition the
+-- review's queries repeat word for word. The two serve every look-up of the former
+-- indexes, which go. All of these run on every opening, so that databases made
+-- before gain the new indexes.
+CREATE INDEX IF NOT EXISTS temp_by_picture_pname ON temp(imgPname, pname, imgFname, score);
+CREATE INDEX IF NOT EXISTS temp_by_stray_pname ON temp(pname)
+WHERE imgPname IS NOT substr(pname, 1, length(pname) - 5) AND imgPname IS NOT substr(pname, 1, length(pname) - 9);
+DROP INDEX IF EXISTS temp_by_picture_pair;
+DROP INDEX IF EXISTS temp_by_pname;
 DROP INDEX IF EXISTS temp_by_imgpname;
 
 -- What the project kept of its comparisons when this version of the program first
