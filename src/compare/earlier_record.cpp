@@ -13,6 +13,7 @@
 #include "compare/taken_cells.h"
 #include "compare/write_turn.h"
 #include "pattern/extract_paths.h"
+#include "shared/database/temp_rows_sql.h"
 
 namespace tavrin {
 
@@ -95,9 +96,17 @@ std::vector<Traces> traces_of(CompareRun& run, const std::vector<QString>& pendi
     const char* what = "traces of an earlier intake";
     QSqlQuery counted = prepare_or_throw(
         db, QStringLiteral("SELECT 1 FROM distribution WHERE filename = :pFilename AND Ln + Rn > 0"), what);
-    QSqlQuery as_pname = prepare_or_throw(db, QStringLiteral("SELECT 1 FROM temp WHERE pname = :pPname LIMIT 1"), what);
+    // Through the indexes of temp: its rows by picture and pname, and the few others.
+    QSqlQuery as_pname = prepare_or_throw(
+        db,
+        QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM temp WHERE" TAVRIN_PNAME_ROWS(":pPname") ")"
+                       " OR EXISTS (SELECT 1 FROM temp WHERE pname = :pPname AND" TAVRIN_STRAY_ROWS ")"),
+        what);
     QSqlQuery as_fname = prepare_or_throw(
-        db, QStringLiteral("SELECT 1 FROM temp WHERE pname = :pPname AND fname = :pFname LIMIT 1"), what);
+        db,
+        QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM temp WHERE" TAVRIN_PNAME_ROWS(":pPname") "AND fname = :pFname)"
+                       " OR EXISTS (SELECT 1 FROM temp WHERE pname = :pPname AND" TAVRIN_STRAY_ROWS "AND fname = :pFname)"),
+        what);
     const QString dot_letter = QStringLiteral(".") + letter;
     CellDirectory cells(run.state, db, &run.cell_names());
     cells.prefetch(pending);

@@ -1,4 +1,5 @@
 #include "shared/database/query_texts.h"
+#include "shared/database/temp_rows_sql.h"
 
 namespace tavrin::sql {
 
@@ -16,19 +17,6 @@ namespace {
 
 #define TAVRIN_VCHECK_COLUMNS \
     "SELECT l.ID, l.cell, l.photo, l.AutoMatch, l.side, l.facing, l.aspect, a.letter AS extension"
-
-// The temp rows of one pname (cell, "." and letter), found in two parts that exclude
-// each other. The intake writes as imgPname the picture that the cell was cut from:
-// the cell name less 3 characters, or less 7 with a side mark (".RW", ".RL", ".LW",
-// ".LL"), so pname less 5 or 9. Such rows lie together in the index on (imgPname,
-// pname, ...) under one of these two names; looking under both needs no rule for
-// which. Every other row is in the partial index on pname whose condition schema.sql
-// states in the words of TAVRIN_STRAY_ROWS (SQLite reads a partial index only for a
-// query that repeats its condition). Both parts ignore letter case, as pname = ? did.
-#define TAVRIN_PNAME_ROWS(p) \
-    " imgPname IN (substr(" p ", 1, length(" p ") - 5), substr(" p ", 1, length(" p ") - 9)) AND pname = " p " "
-#define TAVRIN_STRAY_ROWS \
-    " imgPname IS NOT substr(pname, 1, length(pname) - 5) AND imgPname IS NOT substr(pname, 1, length(pname) - 9) "
 
 // IDs that do not begin with a digit 1 to 9 (test subjects of the test run).
 #define TAVRIN_TEST_SUBJECT " NOT (coalesce(ID, '') GLOB '[1-9]*') "
