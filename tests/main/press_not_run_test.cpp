@@ -135,7 +135,7 @@ TEST(PressNotRun, ATestRunThatComparedNothingRanksNothingAndOffersStartAgain) {
     ASSERT_EQ(r.ui.boxes.size(), 2u);  // the backup question, then the fault
     EXPECT_TRUE(r.ui.boxes[1].text.contains("LegCodeM.lock of the comparison on aspect LegCode, side M cannot be made"))
         << r.ui.boxes[1].text.toStdString();
-    EXPECT_EQ(w.caption("lblTitle"), "Test run not run - its lock file LegCodeM.lock could not be made");
+    EXPECT_EQ(w.caption("lblTitle"), "Test not run - its lock file LegCodeM.lock could not be made");
     EXPECT_EQ(w.caption("cmdStart"), "Start");
     EXPECT_EQ(shown_controls(w), before);
     EXPECT_EQ(w.control("ProgressBar1")->geometry(), bar);

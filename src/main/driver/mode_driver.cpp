@@ -9,7 +9,7 @@ namespace {
 
 const char* const kBlueTitleDone = "Batch compare completed - run visual confirm";
 const char* const kBlueTitleNotRun = "Batch compare not run - ";
-const char* const kBlueTitleTestNotRun = "Test run not run - ";
+const char* const kBlueTitleTestNotRun = "Test not run - ";
 
 // The set-up controls that a set-up press hides.
 const char* const kSetupControls[] = {"txtNumPend", "lblFoldersPath", "txtFoldersPath", "lblNewpics", "txtNewpics",
